@@ -1,0 +1,78 @@
+#include "main.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "ansi_text.h"
+#include "block_commands.h"
+#include "exception.h"
+#include "head.h"
+#include "input_query.h"
+#include "main_form.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() : TForm(kForm1Design) {
+  OnCreate = [this] { FormCreate(); };
+  OnClose = [this] { FromClose(); };
+  Button3.OnClick = [this] { Button3Click(); };
+  Button4.OnClick = [this] { Button4Click(); };
+}
+
+void TForm1::CreateComponents() {
+  List.Create(Handle(), kListId, kListDesign, Font());
+  Button3.Create(Handle(), kButton3Id, kButton3Design, Font());
+  Button4.Create(Handle(), kButton4Id, kButton4Design, Font());
+  Listen(Button3);
+  Listen(Button4);
+}
+
+void TForm1::FormCreate() {
+  List.Clear();
+  Bind([this](std::wstring_view line) { AddLogLine(line); });
+}
+
+void TForm1::FromClose() { Unbind(); }
+
+void TForm1::Button3Click() { RunCommand(&WriteBlock); }
+
+void TForm1::Button4Click() { RunCommand(&ReadBlock); }
+
+void TForm1::RunCommand(void (*command)(CommandHost&)) {
+  if (commandRunning_) return;
+  struct Running {
+    TForm1& form;
+    explicit Running(TForm1& f) : form(f) { form.commandRunning_ = true; }
+    ~Running() {
+      form.commandRunning_ = false;
+      if (form.closeRequested_) PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    }
+  } running(*this);
+  command(*this);
+}
+
+bool TForm1::CanClose() {
+  if (!commandRunning_) return true;
+  // Unloading the library now would pull it from under the open dongle.
+  closeRequested_ = true;
+  return false;
+}
+
+void TForm1::AddLogLine(std::wstring_view line) { List.Add(line); }
+
+std::optional<std::wstring> TForm1::InputQuery(std::wstring_view caption, std::wstring_view prompt,
+                                               std::wstring_view initialText) {
+  return ::InputQuery(caption, prompt, initialText);
+}
+
+std::string TForm1::ToLibraryText(std::wstring_view text) {
+  auto bytes = ToAnsi(text);
+  if (!bytes) {
+    throw EEncodingError(L"The text contains characters that the system code page (" +
+                         std::to_wstring(AnsiCodePage()) + L") can not hold; nothing was written to the dongle");
+  }
+  return *std::move(bytes);
+}
+
+std::wstring TForm1::FromLibraryText(std::string_view bytes) { return FromAnsi(bytes); }

@@ -1,0 +1,41 @@
+// The main window: the log and the two command buttons.
+#pragma once
+
+#include "command_host.h"
+#include "controls.h"
+#include "form.h"
+
+class TForm1 : public TForm, public CommandHost {
+ public:
+  TListBox List;
+  TButton Button3;
+  TButton Button4;
+
+  TForm1();
+
+  void FormCreate();
+  void FromClose();
+  void Button3Click();
+  void Button4Click();
+
+  // CommandHost
+  void AddLogLine(std::wstring_view line) override;
+  std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+                                         std::wstring_view initialText) override;
+  std::string ToLibraryText(std::wstring_view text) override;
+  std::wstring FromLibraryText(std::string_view bytes) override;
+
+ protected:
+  void CreateComponents() override;
+  bool CanClose() override;
+
+ private:
+  // Runs one command at a time; a click or close that arrives meanwhile
+  // (e.g. posted while a prompt is up) must not cut into it.
+  void RunCommand(void (*command)(CommandHost&));
+
+  bool commandRunning_ = false;
+  bool closeRequested_ = false;
+};
+
+extern TForm1* Form1;

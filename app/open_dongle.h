@@ -1,0 +1,40 @@
+// Opening a dongle for one command, and closing it again on every way out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "command_host.h"
+
+enum class Echo { Off, On };
+
+// A dongle opened by TSK_Open. Closed exactly once, when the command that
+// opened it ends: after its operation, on a cancelled prompt, or while an
+// error unwinds towards the error box.
+class OpenedDongle {
+ public:
+  explicit OpenedDongle(std::int32_t handle) : handle_(handle) {}
+  OpenedDongle(OpenedDongle&& other) noexcept;
+  OpenedDongle(const OpenedDongle&) = delete;
+  OpenedDongle& operator=(const OpenedDongle&) = delete;
+  OpenedDongle& operator=(OpenedDongle&&) = delete;
+  ~OpenedDongle();
+
+  std::int32_t handle() const { return handle_; }
+
+ private:
+  static constexpr std::int32_t kMovedFrom = -1;  // handles are never negative
+  std::int32_t handle_;
+};
+
+// Checks that the library is loaded and has TSK_Find, TSK_Open, TSK_Close and the
+// command's own operation. Otherwise logs what is missing and returns false.
+bool LibraryReady(CommandHost& host, bool hasOperation, const char* operationName);
+
+// Finds the attached dongles, asks for the UID (echoing it when asked to) and
+// opens that dongle. Nothing when the command has ended; what it had to report
+// is logged. A UID that is not an integer raises EConvertError.
+std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo);
+
+// The one line that reports a failed library call.
+void AddLibraryErrorLine(CommandHost& host, std::int32_t code);

@@ -1,0 +1,12 @@
+// The program block: start the application, show the main window, run until it closes.
+#include <windows.h>
+
+#include "application.h"
+#include "main.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  Application.Initialize();
+  Application.Title = L"Init TESSIK";
+  Application.CreateForm(Form1);
+  return Application.Run();
+}

@@ -1,0 +1,15 @@
+// The platform's dynamic-library loader, reduced to what binding needs.
+// Win32: LoadLibraryExW/GetProcAddress/FreeLibrary. POSIX twin for native tests: dlopen.
+#pragma once
+
+using LibraryModule = void*;
+
+// Loads fileName from the program's own folder or the system folders, never from
+// the working directory or PATH. Returns null when it cannot be loaded.
+LibraryModule LoadClientLibrary(const char* fileName);
+
+// The address of the export with exactly this name, or null.
+void* FindExport(LibraryModule module, const char* name);
+
+// Does nothing for a null module.
+void FreeClientLibrary(LibraryModule module);

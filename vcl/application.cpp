@@ -1,0 +1,57 @@
+#include "application.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ansi_text.h"
+#include "exception.h"
+
+TApplication Application;
+
+namespace {
+
+std::wstring DescribeCurrentException() {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return FromAnsi(error.what());
+  } catch (...) {
+    return L"An unexpected error occurred";
+  }
+}
+
+}  // namespace
+
+void TApplication::Initialize() {
+  // Registers the themed control classes that the manifest asks for.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
+
+int TApplication::Run() {
+  if (mainForm_ == nullptr) return 0;
+  mainForm_->Show();
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab, Space and Enter work on the main form as on a dialog.
+    if (IsDialogMessageW(mainForm_->Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void TApplication::HandleException() {
+  const std::wstring message = DescribeCurrentException();
+  ShowException(message);
+}
+
+void TApplication::ShowException(const std::wstring& message) {
+  std::wstring text = message;
+  if (text.empty() || text.back() != L'.') text += L'.';
+  MessageBoxW(MainWindow(), text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+HWND TApplication::MainWindow() const { return mainForm_ ? mainForm_->Handle() : nullptr; }

@@ -1,0 +1,95 @@
+#include "form.h"
+
+#include <utility>
+
+#include "application.h"
+
+namespace {
+
+constexpr wchar_t kIconResource = 1;
+
+void RegisterFormClass(const wchar_t* className, WNDPROC windowProc) {
+  WNDCLASSEXW windowClass{};
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &windowClass)) return;
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource),
+                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = className;
+  RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+TForm::~TForm() {
+  if (handle_ != nullptr) DestroyWindow(handle_);
+}
+
+void TForm::Create() {
+  font_.reset(CreateFontW(design_.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          design_.fontName));
+  RegisterFormClass(design_.className, &TForm::WindowProc);
+  const Bounds& b = design_.bounds;
+  CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top, b.width,
+                  b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+void TForm::Show() {
+  ShowWindow(handle_, SW_SHOWNORMAL);
+  UpdateWindow(handle_);
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->handle_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return form->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    // No exception may unwind through the system's code that called us.
+    Application.HandleException();
+    return 0;
+  }
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateComponents();
+      if (OnCreate) OnCreate();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0) Click(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_CLOSE:
+      if (!CanClose()) return 0;
+      if (OnClose) OnClose();
+      DestroyWindow(handle_);
+      return 0;
+    case WM_DESTROY:
+      if (Application.IsMainForm(this)) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      HWND window = std::exchange(handle_, nullptr);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TForm::Click(HWND control) {
+  for (TButton* button : buttons_) {
+    if (button->Handle() == control && button->OnClick) button->OnClick();
+  }
+}

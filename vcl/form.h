@@ -1,0 +1,48 @@
+// A top-level form: a window of its own class, bound to this object, whose
+// messages are dispatched with every exception stopped at the boundary.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "controls.h"
+#include "design.h"
+#include "unique_handles.h"
+
+class TForm {
+ public:
+  std::function<void()> OnCreate;
+  std::function<void()> OnClose;
+
+  explicit TForm(const FormDesign& design) : design_(design) {}
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+  virtual ~TForm();
+
+  // Creates the window and its components, then runs OnCreate.
+  void Create();
+  void Show();
+  HWND Handle() const { return handle_; }
+
+ protected:
+  // Called while the window is being created, before OnCreate.
+  virtual void CreateComponents() = 0;
+  // A form may defer a close request, e.g. while a command is running.
+  virtual bool CanClose() { return true; }
+
+  HFONT Font() const { return font_.get(); }
+  // Routes BN_CLICKED from this button to its OnClick.
+  void Listen(TButton& button) { buttons_.push_back(&button); }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void Click(HWND control);
+
+  FormDesign design_;
+  HWND handle_ = nullptr;
+  UniqueFont font_;
+  std::vector<TButton*> buttons_;
+};

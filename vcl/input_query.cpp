@@ -1,0 +1,135 @@
+#include "input_query.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "application.h"
+#include "dialog_template.h"
+
+namespace {
+
+constexpr WORD kPromptId = 100;
+constexpr WORD kEditId = 101;
+constexpr int kMaxTextLength = 255;
+
+// Layout in dialog units; the prompt grows downwards when its text wraps.
+constexpr short kWidth = 180;
+constexpr short kMargin = 8;
+constexpr short kPromptLineHeight = 8;
+constexpr short kEditHeight = 12;
+constexpr short kButtonWidth = 50;
+constexpr short kButtonHeight = 14;
+constexpr short kGap = 6;
+
+struct PromptState {
+  std::wstring_view prompt;
+  std::wstring_view initialText;
+  std::wstring answer;
+};
+
+// Moves the edit box and the buttons down by the extra height a wrapped prompt needs.
+void FitPrompt(HWND dialog) {
+  HWND prompt = GetDlgItem(dialog, kPromptId);
+  RECT promptRect;
+  GetWindowRect(prompt, &promptRect);
+  MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&promptRect), 2);
+
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(prompt)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(prompt, text.data(), static_cast<int>(text.size()))));
+  HDC dc = GetDC(prompt);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  RECT needed = {0, 0, promptRect.right - promptRect.left, 0};
+  DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  ReleaseDC(prompt, dc);
+
+  const int extra = std::max(0L, (needed.bottom - needed.top) - (promptRect.bottom - promptRect.top));
+  if (extra == 0) return;
+  SetWindowPos(prompt, nullptr, 0, 0, promptRect.right - promptRect.left,
+               promptRect.bottom - promptRect.top + extra, SWP_NOMOVE | SWP_NOZORDER);
+  for (int id : {static_cast<int>(kEditId), IDOK, IDCANCEL}) {
+    HWND item = GetDlgItem(dialog, id);
+    RECT rect;
+    GetWindowRect(item, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    SetWindowPos(item, nullptr, rect.left, rect.top + extra, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top + extra;
+  // Keep it centred on the screen after growing.
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+}
+
+INT_PTR HandlePromptMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto& state = *reinterpret_cast<PromptState*>(lParam);
+      SetDlgItemTextW(dialog, kPromptId, std::wstring(state.prompt).c_str());
+      HWND edit = GetDlgItem(dialog, kEditId);
+      SendMessageW(edit, EM_LIMITTEXT, kMaxTextLength, 0);
+      SetWindowTextW(edit, std::wstring(state.initialText).c_str());
+      FitPrompt(dialog);
+      SetFocus(edit);
+      SendMessageW(edit, EM_SETSEL, 0, -1);
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto& state = *reinterpret_cast<PromptState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        HWND edit = GetDlgItem(dialog, kEditId);
+        state.answer.assign(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+        state.answer.resize(static_cast<std::size_t>(
+            GetWindowTextW(edit, state.answer.data(), static_cast<int>(state.answer.size()))));
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    return HandlePromptMessage(dialog, message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind through the dialog manager; the prompt counts as cancelled.
+    EndDialog(dialog, IDCANCEL);
+    Application.HandleException();
+    return TRUE;
+  }
+}
+
+}  // namespace
+
+std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+                                       std::wstring_view initialText) {
+  const short editTop = kMargin + kPromptLineHeight + 4;
+  const short buttonTop = editTop + kEditHeight + kGap + 2;
+  const short height = buttonTop + kButtonHeight + kMargin;
+  const short okLeft = kWidth / 2 - kButtonWidth - 2;
+  const short cancelLeft = kWidth / 2 + 2;
+
+  DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, kWidth, height, caption, 8,
+                        L"MS Sans Serif");
+  dialog.AddItem(0x0082, kPromptId, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin, kPromptLineHeight);
+  dialog.AddItem(0x0081, kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop, kWidth - 2 * kMargin,
+                 kEditHeight);
+  dialog.AddItem(0x0080, IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, okLeft, buttonTop, kButtonWidth, kButtonHeight, L"OK");
+  dialog.AddItem(0x0080, IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, cancelLeft, buttonTop, kButtonWidth, kButtonHeight,
+                 L"Cancel");
+
+  PromptState state{prompt, initialText, {}};
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), Application.MainWindow(),
+                                                 &PromptProc, reinterpret_cast<LPARAM>(&state));
+  if (result != IDOK) return std::nullopt;
+  return state.answer;
+}

@@ -1,0 +1,12 @@
+// The modal input prompt: one question, one edit box, OK and Cancel.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The edited text on OK (possibly empty); nothing on Cancel or when the dialog
+// is closed. The edit box starts with initialText all selected and takes at most
+// 255 characters. The dialog is centred on the screen, owned by the main form.
+std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+                                       std::wstring_view initialText);
