@@ -1,0 +1,10 @@
+#pragma once
+
+// The whole driver: run folders, processes, windows, prompts and message boxes.
+#include "dialogs.h"
+#include "process.h"
+#include "run_folder.h"
+#include "text.h"
+#include "unique_handle.h"
+#include "wait.h"
+#include "window.h"

@@ -1,0 +1,102 @@
+#include "process.h"
+
+#include "text.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <stdexcept>
+
+namespace gui {
+
+namespace {
+
+std::wstring upper(std::wstring_view text)
+{
+    std::wstring result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+        [](wchar_t c) { return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))); });
+    return result;
+}
+
+} // namespace
+
+std::wstring environment_block(const std::vector<std::pair<std::wstring, std::wstring>>& overrides)
+{
+    // Windows wants the block sorted by name without case; keyed by the upper-cased name.
+    std::map<std::wstring, std::wstring> entries;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            const std::wstring_view text(entry);
+            // Names may start with '=' (the per-drive current directories), so look past it.
+            const auto equals = text.find(L'=', 1);
+            const std::wstring_view name = text.substr(0, equals);
+            entries[upper(name)] = std::wstring(text);
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const auto& [name, value] : overrides) {
+        entries[upper(name)] = name + L"=" + value;
+    }
+    std::wstring block;
+    for (const auto& [key, entry] : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+Process Process::start(const LaunchOptions& options)
+{
+    std::wstring command_line = L"\"" + options.program.wstring() + L"\"";
+    if (!options.arguments.empty()) {
+        command_line += L" " + options.arguments;
+    }
+    std::wstring environment = environment_block(options.environment);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    // No inherited handles: the program must not keep the test runner's output pipe open.
+    if (!CreateProcessW(options.program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+            CREATE_UNICODE_ENVIRONMENT, environment.data(),
+            options.working_dir.empty() ? nullptr : options.working_dir.c_str(), &startup, &info)) {
+        throw std::runtime_error(last_error_message("CreateProcessW " + narrow(command_line)));
+    }
+    CloseHandle(info.hThread);
+    return Process(UniqueHandle(info.hProcess), info.dwProcessId);
+}
+
+Process::~Process()
+{
+    if (process_) {
+        kill();
+    }
+}
+
+bool Process::running() const
+{
+    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Process::wait_for_exit(milliseconds timeout) const
+{
+    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.get(), &code)) {
+        throw std::runtime_error(last_error_message("GetExitCodeProcess"));
+    }
+    return code;
+}
+
+void Process::kill() const
+{
+    if (running()) {
+        TerminateProcess(process_.get(), 0xDEAD);
+        WaitForSingleObject(process_.get(), static_cast<DWORD>(default_timeout.count()));
+    }
+}
+
+} // namespace gui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "unique_handle.h"
+#include "wait.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gui {
+
+struct LaunchOptions {
+    std::filesystem::path program;
+    std::wstring arguments;                 // appended after the quoted program path
+    std::filesystem::path working_dir;      // empty: the caller's
+    // Added to (or replacing, names compared without case) the caller's environment.
+    std::vector<std::pair<std::wstring, std::wstring>> environment;
+};
+
+// A started program. Destroying a Process that still runs kills it, so a failed
+// test leaves nothing behind.
+class Process {
+public:
+    static Process start(const LaunchOptions& options);
+
+    Process(Process&&) noexcept = default;
+    Process& operator=(Process&&) noexcept = default;
+    ~Process();
+
+    [[nodiscard]] DWORD id() const noexcept { return id_; }
+    [[nodiscard]] HANDLE handle() const noexcept { return process_.get(); }
+    [[nodiscard]] bool running() const;
+
+    // The exit code once the process has ended; nullopt if it still runs after timeout.
+    std::optional<DWORD> wait_for_exit(milliseconds timeout = default_timeout) const;
+
+    // TerminateProcess, then wait until it is gone. Does nothing if it has ended.
+    void kill() const;
+
+private:
+    Process(UniqueHandle process, DWORD id) noexcept : process_(std::move(process)), id_(id) {}
+
+    UniqueHandle process_;
+    DWORD id_ = 0;
+};
+
+// The caller's environment with overrides, as a sorted block for CreateProcessW.
+std::wstring environment_block(const std::vector<std::pair<std::wstring, std::wstring>>& overrides);
+
+} // namespace gui

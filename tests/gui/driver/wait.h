@@ -1,0 +1,49 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace gui {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Generous, because a loaded machine under Wine can be slow; polling keeps passing tests fast.
+inline constexpr milliseconds default_timeout{10000};
+inline constexpr milliseconds poll_interval{10};
+
+class Timeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Calls probe until it returns something truthy or timeout passes; returns the last result.
+template <class Probe>
+auto poll(Probe probe, milliseconds timeout = default_timeout) -> decltype(probe())
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        auto result = probe();
+        if (result || Clock::now() >= deadline) {
+            return result;
+        }
+        Sleep(static_cast<DWORD>(poll_interval.count()));
+    }
+}
+
+// As poll, but a timeout is an error described by what.
+template <class Probe>
+auto poll_or_throw(Probe probe, const std::string& what, milliseconds timeout = default_timeout)
+    -> decltype(probe())
+{
+    auto result = poll(probe, timeout);
+    if (!result) {
+        throw Timeout("timed out after " + std::to_string(timeout.count()) + " ms waiting for " + what);
+    }
+    return result;
+}
+
+} // namespace gui
