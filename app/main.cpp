@@ -21,11 +21,12 @@ TForm1::TForm1() : TForm(kForm1Design) {
 }
 
 void TForm1::CreateComponents() {
-  List.Create(Handle(), kListId, kListDesign, Font());
-  Button3.Create(Handle(), kButton3Id, kButton3Design, Font());
-  Button4.Create(Handle(), kButton4Id, kButton4Design, Font());
-  Listen(Button3);
-  Listen(Button4);
+  List.Create(Handle(), kListId, kListDesign);
+  Button3.Create(Handle(), kButton3Id, kButton3Design);
+  Button4.Create(Handle(), kButton4Id, kButton4Design);
+  Insert(List);
+  Insert(Button3);
+  Insert(Button4);
 }
 
 void TForm1::FormCreate() {

@@ -1,19 +1,59 @@
 #include "controls.h"
 
+#include <commctrl.h>
+
+#include <memory>
+#include <type_traits>
+
+#include "application.h"
+#include "clipboard.h"
+
+namespace {
+
+struct MenuDeleter {
+  void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+
+enum MenuCommand : UINT_PTR { kCopy = 1, kCopyAll = 2 };
+
+std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (const auto& line : lines) {
+    if (!text.empty()) text += L"\r\n";
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
 void TControl::CreateWindowFor(HWND parent, int id, const wchar_t* className, const wchar_t* text, DWORD style,
-                               const Bounds& bounds, HFONT font) {
+                               const Bounds& bounds) {
+  bounds_ = bounds;
   handle_ = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, bounds.left,
                             bounds.top, bounds.width, bounds.height, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TListBox::Create(HWND parent, int id, const ListBoxDesign& design, HFONT font) {
+void TControl::Place(int dpi, HFONT font) {
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  MoveWindow(handle_, ScaleToDpi(bounds_.left, dpi), ScaleToDpi(bounds_.top, dpi), ScaleToDpi(bounds_.width, dpi),
+             ScaleToDpi(bounds_.height, dpi), TRUE);
+}
+
+void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
+  itemHeight_ = design.itemHeight;
   // Without LBS_NOINTEGRALHEIGHT the list would shrink to whole items and lose its designed height.
   CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                  design.bounds, font);
-  // Set explicitly: the substitute font of a system without MS Sans Serif gives another automatic height.
-  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, design.itemHeight);
+                  design.bounds);
+  SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TListBox::Place(int dpi, HFONT font) {
+  TControl::Place(dpi, font);
+  // Set explicitly: a system without the designed font gives another automatic height.
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ScaleToDpi(itemHeight_, dpi));
 }
 
 void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
@@ -23,6 +63,67 @@ void TListBox::Add(std::wstring_view line) {
   SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void TButton::Create(HWND parent, int id, const ButtonDesign& design, HFONT font) {
-  CreateWindowFor(parent, id, L"Button", design.caption, BS_PUSHBUTTON, design.bounds, font);
+std::wstring TListBox::Line(int index) const {
+  const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+  return text;
+}
+
+std::vector<std::wstring> TListBox::Lines() const {
+  std::vector<std::wstring> lines;
+  const auto count = static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) lines.push_back(Line(i));
+  return lines;
+}
+
+std::vector<std::wstring> TListBox::SelectedLines() const {
+  const auto selected = static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+  if (selected == LB_ERR) return {};
+  return {Line(selected)};
+}
+
+void TListBox::ShowContextMenu(LPARAM screenPoint) {
+  POINT at{static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
+  if (screenPoint == -1) {  // from the keyboard: open at the control's corner
+    at = {0, 0};
+    ClientToScreen(Handle(), &at);
+  }
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return;
+  const UINT copyState = SelectedLines().empty() ? MF_GRAYED : MF_ENABLED;
+  const UINT copyAllState = SendMessageW(Handle(), LB_GETCOUNT, 0, 0) > 0 ? MF_ENABLED : MF_GRAYED;
+  AppendMenuW(menu.get(), MF_STRING | copyState, kCopy, L"Copy");
+  AppendMenuW(menu.get(), MF_STRING | copyAllState, kCopyAll, L"Copy all");
+  const auto command = static_cast<UINT_PTR>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr));
+  if (command == kCopy) CopyTextToClipboard(Handle(), JoinLines(SelectedLines()));
+  if (command == kCopyAll) CopyTextToClipboard(Handle(), JoinLines(Lines()));
+}
+
+LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self) {
+  auto& list = *reinterpret_cast<TListBox*>(self);
+  try {
+    if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0) {
+      CopyTextToClipboard(window, JoinLines(list.SelectedLines()));
+      return 0;
+    }
+    if (message == WM_CONTEXTMENU) {
+      list.ShowContextMenu(lParam);
+      return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &TListBox::CopyingProc, 0);
+  } catch (...) {
+    Application.HandleException();
+    return 0;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void TButton::Create(HWND parent, int id, const ButtonDesign& design) {
+  CreateWindowFor(parent, id, L"Button", design.caption, BS_PUSHBUTTON, design.bounds);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design.h"
 
@@ -14,29 +15,50 @@ class TControl {
   TControl() = default;
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
+  virtual ~TControl() = default;
 
   HWND Handle() const { return handle_; }
+
+  // Puts the control at its designed bounds scaled to dpi, in the given font.
+  virtual void Place(int dpi, HFONT font);
 
  protected:
   // Creates the control's window as a child of parent with the given id.
   void CreateWindowFor(HWND parent, int id, const wchar_t* className, const wchar_t* text, DWORD style,
-                       const Bounds& bounds, HFONT font);
+                       const Bounds& bounds);
 
  private:
   HWND handle_ = nullptr;  // destroyed with its parent
+  Bounds bounds_{};
 };
 
 class TListBox : public TControl {
  public:
-  void Create(HWND parent, int id, const ListBoxDesign& design, HFONT font);
+  void Create(HWND parent, int id, const ListBoxDesign& design);
+  void Place(int dpi, HFONT font) override;
   void Clear();
   // Appends without scrolling to the new line.
   void Add(std::wstring_view line);
+
+  std::vector<std::wstring> Lines() const;
+  std::vector<std::wstring> SelectedLines() const;
+
+ private:
+  // Ctrl+C and the context menu copy lines to the clipboard.
+  static LRESULT CALLBACK CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self);
+  void ShowContextMenu(LPARAM screenPoint);
+  std::wstring Line(int index) const;
+
+  int itemHeight_ = 0;
 };
 
 class TButton : public TControl {
  public:
   std::function<void()> OnClick;
 
-  void Create(HWND parent, int id, const ButtonDesign& design, HFONT font);
+  void Create(HWND parent, int id, const ButtonDesign& design);
 };
+
+// Designed pixels are at 96 DPI.
+inline int ScaleToDpi(int value, int dpi) { return MulDiv(value, dpi, 96); }

@@ -8,6 +8,13 @@ namespace {
 
 constexpr wchar_t kIconResource = 1;
 
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 void RegisterFormClass(const wchar_t* className, WNDPROC windowProc) {
   WNDCLASSEXW windowClass{};
   if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &windowClass)) return;
@@ -31,13 +38,25 @@ TForm::~TForm() {
 }
 
 void TForm::Create() {
-  font_.reset(CreateFontW(design_.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          design_.fontName));
   RegisterFormClass(design_.className, &TForm::WindowProc);
+  // A DPI-aware window is not stretched by the system: the design is scaled here.
+  const int dpi = SystemDpi();
   const Bounds& b = design_.bounds;
-  CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top, b.width,
-                  b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top,
+                  ScaleToDpi(b.width, dpi), ScaleToDpi(b.height, dpi), nullptr, nullptr, GetModuleHandleW(nullptr),
+                  this);
+}
+
+void TForm::Insert(TButton& button) {
+  Insert(static_cast<TControl&>(button));
+  buttons_.push_back(&button);
+}
+
+void TForm::Rescale(int dpi) {
+  font_.reset(CreateFontW(ScaleToDpi(design_.fontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, design_.fontName));
+  for (TControl* control : components_) control->Place(dpi, font_.get());
 }
 
 void TForm::Show() {
@@ -66,8 +85,17 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       CreateComponents();
+      Rescale(SystemDpi());
       if (OnCreate) OnCreate();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: take the suggested frame and scale the inside.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      Rescale(HIWORD(wParam));
+      return 0;
+    }
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && lParam != 0) Click(reinterpret_cast<HWND>(lParam));
       return 0;

@@ -32,17 +32,21 @@ class TForm {
   // A form may defer a close request, e.g. while a command is running.
   virtual bool CanClose() { return true; }
 
-  HFONT Font() const { return font_.get(); }
-  // Routes BN_CLICKED from this button to its OnClick.
-  void Listen(TButton& button) { buttons_.push_back(&button); }
+  // Takes a created control into the form's layout, font and scaling.
+  void Insert(TControl& control) { components_.push_back(&control); }
+  // Also routes BN_CLICKED from this button to its OnClick.
+  void Insert(TButton& button);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Click(HWND control);
+  // Scales the font and every component's designed bounds to dpi.
+  void Rescale(int dpi);
 
   FormDesign design_;
   HWND handle_ = nullptr;
   UniqueFont font_;
+  std::vector<TControl*> components_;
   std::vector<TButton*> buttons_;
 };
