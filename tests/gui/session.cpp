@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -38,6 +39,10 @@ fs::path required(const char* path, const char* what)
 
 fs::path sample_exe()
 {
+    // To point the same tests at another build of the tool (a Windows path).
+    if (const wchar_t* other = _wgetenv(L"TESSIK_GUI_SAMPLE"); other != nullptr && *other != L'\0') {
+        return fs::path(other);
+    }
     return required(GUI_SAMPLE_EXE, "sample.exe");
 }
 

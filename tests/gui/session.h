@@ -29,9 +29,9 @@ inline constexpr int read_id = 3;
 inline const std::wstring not_found_line = L"Can not find Tessik.dll";
 
 struct SessionOptions {
-    std::optional<fs::path> library_beside_exe;     // copied in as Tessik.dll
-    std::optional<fs::path> library_in_work_dir;    // copied in as Tessik.dll
-    std::vector<std::pair<std::wstring, std::wstring>> environment;
+    std::optional<fs::path> library_beside_exe = std::nullopt;   // copied in as Tessik.dll
+    std::optional<fs::path> library_in_work_dir = std::nullopt;  // copied in as Tessik.dll
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {};
 };
 
 class Session {

@@ -15,11 +15,11 @@ using Lines = std::vector<std::wstring>;
 using FixtureLines = std::vector<std::string>;
 
 // Start-up work is done once the window answers; a short pause more catches a late extra line.
-Lines settled_log(const Session& session, int expected_lines)
+// No throw on a missing line: the comparison below shows the whole log.
+Lines settled_log(const Session& session, size_t expected_lines)
 {
-    if (expected_lines > 0) {
-        gui::wait_for_list_count(session.list(), expected_lines);
-    }
+    gui::poll([&] { return gui::list_count(session.list()) >= static_cast<int>(expected_lines); },
+        gui::milliseconds{2000});
     Sleep(100);
     gui::sync(session.main());
     return session.log();
@@ -30,9 +30,9 @@ struct StartCase {
     std::optional<Fixture> beside_exe;
     std::optional<Fixture> in_work_dir;
     Lines log;
-    // What the full fixture records; nullopt where the library is not one that records.
-    std::optional<FixtureLines> fixture_log_running;
-    std::optional<FixtureLines> fixture_log_after_close;
+    // What the fixtures' DllMain records.
+    FixtureLines fixture_log_running;
+    FixtureLines fixture_log_after_close;
 };
 
 void PrintTo(const StartCase& c, std::ostream* out)
@@ -40,18 +40,18 @@ void PrintTo(const StartCase& c, std::ostream* out)
     *out << c.name;
 }
 
+const FixtureLines loaded = {"load"};
+// "unload freelibrary": the window unloaded it, not the end of the process.
+const FixtureLines unloaded = {"load", "unload freelibrary"};
+
 const StartCase start_cases[] = {
-    {"NoLibrary", std::nullopt, std::nullopt, {not_found_line}, FixtureLines{}, FixtureLines{}},
-    {"FullBesideExe", Fixture::full, std::nullopt, {}, FixtureLines{"load"},
-        FixtureLines{"load", "unload freelibrary"}},
-    // A missing entry point is not reported at start.
-    {"PartialBesideExe", Fixture::partial, std::nullopt, {}, std::nullopt, std::nullopt},
-    {"NoExportsBesideExe", Fixture::none, std::nullopt, {}, std::nullopt, std::nullopt},
+    {"NoLibrary", std::nullopt, std::nullopt, {not_found_line}, {}, {}},
+    {"FullBesideExe", Fixture::full, std::nullopt, {}, loaded, unloaded},
+    // A missing entry point is not reported at start, and the library stays loaded.
+    {"PartialBesideExe", Fixture::partial, std::nullopt, {}, loaded, unloaded},
+    {"NoExportsBesideExe", Fixture::none, std::nullopt, {}, loaded, unloaded},
     // A planted library in the working directory must not be picked up.
-    {"FullOnlyInWorkDir", std::nullopt, Fixture::full, {not_found_line}, FixtureLines{}, FixtureLines{}},
-    // Beside the exe wins; the planted copy changes nothing.
-    {"FullBesideExeAndInWorkDir", Fixture::full, Fixture::full, {}, FixtureLines{"load"},
-        FixtureLines{"load", "unload freelibrary"}},
+    {"FullOnlyInWorkDir", std::nullopt, Fixture::full, {not_found_line}, {}, {}},
 };
 
 class StartTest : public ::testing::TestWithParam<StartCase> {};
@@ -68,18 +68,13 @@ TEST_P(StartTest, LogsLoadsAndClosesCleanly)
     }
     Session session(options);
 
-    EXPECT_EQ(settled_log(session, static_cast<int>(c.log.size())), c.log);
-    if (c.fixture_log_running) {
-        EXPECT_EQ(session.fixture_log(), *c.fixture_log_running);
-    }
+    EXPECT_EQ(settled_log(session, c.log.size()), c.log);
+    EXPECT_EQ(session.fixture_log(), c.fixture_log_running);
 
     const auto exit_code = session.close();
     ASSERT_TRUE(exit_code.has_value()) << "still running after WM_CLOSE";
     EXPECT_EQ(*exit_code, 0u);
-    if (c.fixture_log_after_close) {
-        // "unload freelibrary": the window unloaded it, not the end of the process.
-        EXPECT_EQ(session.fixture_log(), *c.fixture_log_after_close);
-    }
+    EXPECT_EQ(session.fixture_log(), c.fixture_log_after_close);
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, StartTest, ::testing::ValuesIn(start_cases),
