@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessik::sim {
+
+struct ReadResult {
+  enum class Status { Ok, Missing, Failed };
+  Status status = Status::Failed;
+  std::string content;
+  std::string error;  // why, when Failed
+};
+
+// The few file operations the simulator needs. Paths are UTF-8. The Win32 layer
+// implements them with the Windows API, tests with std::filesystem or in memory.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual ReadResult readFile(const std::string& path) = 0;
+  // Creates or truncates the file and writes all of content; error says why not.
+  virtual bool writeFile(const std::string& path, std::string_view content, std::string& error) = 0;
+  // Renames from over to in one step: a reader sees the old or the new file.
+  virtual bool replaceFile(const std::string& from, const std::string& to, std::string& error) = 0;
+  virtual void removeFile(const std::string& path) noexcept = 0;
+  // Opens, appends line plus '\n', closes: concurrent readers only see whole lines.
+  virtual bool appendLine(const std::string& path, std::string_view line) = 0;
+};
+
+}  // namespace tessik::sim

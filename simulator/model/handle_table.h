@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace tessik::sim {
+
+// The handles open in this process and the UID each one was opened for.
+// Handles live in memory only: they die with the process, the data does not.
+class HandleTable {
+ public:
+  // A new handle, >= 1 and distinct from every open one.
+  std::int32_t open(std::int32_t uid);
+  // False (and nothing changes) when the handle is not open.
+  bool close(std::int32_t handle);
+  std::optional<std::int32_t> uidOf(std::int32_t handle) const;
+  std::size_t size() const noexcept { return open_.size(); }
+
+ private:
+  void advance() noexcept;
+
+  std::map<std::int32_t, std::int32_t> open_;
+  // Counting up rather than reusing the lowest free value makes a stale handle,
+  // kept by a caller after Close, fail instead of silently reaching another dongle.
+  std::int32_t next_ = 1;
+};
+
+}  // namespace tessik::sim

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessik::sim {
+
+inline constexpr std::size_t blockCount = 5;
+inline constexpr std::size_t blockSize = 512;
+// Read's caller buffer: a full block plus the terminating zero.
+inline constexpr std::size_t readBufferSize = blockSize + 1;
+
+// The tool's default identity, offered at its UID prompt (0xBAADF00D).
+inline constexpr std::int32_t defaultUid = -1163005939;
+inline constexpr std::int32_t defaultHardwareId = 12648430;  // 0x00C0FFEE
+
+// "attach N": dongle i (1..N) gets UID i and hardware ID 1000 + i.
+inline constexpr int maxGeneratedDongles = 100;
+inline constexpr std::int32_t generatedHardwareIdBase = 1000;
+
+enum class Operation : std::size_t { Find, Open, Close, Write, Read };
+inline constexpr std::size_t operationCount = 5;
+
+struct Dongle {
+  std::int32_t uid = 0;
+  std::int32_t hardwareId = 0;
+  // Exactly the bytes written last (0..512 of them); an empty string is an empty block.
+  std::array<std::string, blockCount> blocks;
+
+  friend bool operator==(const Dongle&, const Dongle&) = default;
+};
+
+// Everything the state file holds: the attached dongles and the forced results.
+struct State {
+  std::vector<Dongle> dongles;
+  std::array<std::optional<std::int32_t>, operationCount> forced;
+
+  Dongle* findDongle(std::int32_t uid);
+  const Dongle* findDongle(std::int32_t uid) const;
+  std::optional<std::int32_t> forcedResult(Operation operation) const;
+
+  friend bool operator==(const State&, const State&) = default;
+};
+
+// The state a missing state file is created with: one dongle with the default UID.
+State defaultState();
+
+}  // namespace tessik::sim

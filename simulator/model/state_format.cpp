@@ -1,0 +1,219 @@
+#include "model/state_format.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "model/hex.h"
+
+namespace tessik::sim {
+
+namespace {
+
+constexpr std::array<std::string_view, operationCount> operationNames = {"find", "open", "close",
+                                                                          "write", "read"};
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+    if (pos > start) fields.push_back(line.substr(start, pos - start));
+  }
+  return fields;
+}
+
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view text, int base) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
+  return value;
+}
+
+// "key=value" with the expected key; nullopt for anything else.
+std::optional<std::string_view> valueOf(std::string_view field, std::string_view key) {
+  if (field.size() <= key.size() || field.substr(0, key.size()) != key ||
+      field[key.size()] != '=') {
+    return std::nullopt;
+  }
+  return field.substr(key.size() + 1);
+}
+
+std::optional<Operation> operationNamed(std::string_view name) {
+  for (std::size_t i = 0; i < operationNames.size(); ++i) {
+    if (operationNames[i] == name) return static_cast<Operation>(i);
+  }
+  return std::nullopt;
+}
+
+// Collects the document line by line; each handler returns an error text or "".
+class Parser {
+ public:
+  std::string line(const std::vector<std::string_view>& fields) {
+    const std::string_view keyword = fields[0];
+    if (!headerSeen_) {
+      if (fields.size() == 2 && keyword == "tessik-sim-state" && fields[1] == "1") {
+        headerSeen_ = true;
+        return {};
+      }
+      return "expected the header line '" + std::string(stateHeader) + "' first";
+    }
+    if (keyword == "dongle") return dongle(fields);
+    if (keyword == "block") return block(fields);
+    if (keyword == "attach") return attach(fields);
+    if (keyword == "force") return force(fields);
+    return "unknown keyword '" + std::string(keyword) + "'";
+  }
+
+  std::string finish() const {
+    if (!headerSeen_) return "missing the header line '" + std::string(stateHeader) + "'";
+    std::set<std::int32_t> uids;
+    for (const Dongle& dongle : state_.dongles) {
+      if (!uids.insert(dongle.uid).second) {
+        return "UID " + std::to_string(dongle.uid) + " is attached twice";
+      }
+    }
+    return {};
+  }
+
+  State take() { return std::move(state_); }
+
+ private:
+  std::string dongle(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 3) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
+    const auto uidText = valueOf(fields[1], "uid");
+    const auto hidText = valueOf(fields[2], "hid");
+    if (!uidText || !hidText) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
+    const auto uid = parseInt32Pattern(*uidText);
+    if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
+    const auto hid = parseInt32Pattern(*hidText);
+    if (!hid) return "hardware ID '" + std::string(*hidText) + "' is no 32-bit number";
+    Dongle added;
+    added.uid = *uid;
+    added.hardwareId = *hid;
+    state_.dongles.push_back(added);
+    blocksSeen_ = {};
+    lastIsExplicitDongle_ = true;
+    return {};
+  }
+
+  std::string block(const std::vector<std::string_view>& fields) {
+    if (!lastIsExplicitDongle_) return "'block' must follow a 'dongle' line";
+    if (fields.size() < 2 || fields.size() > 3) return "expected 'block <0..4> [<hex bytes>]'";
+    const auto index = parseNumber<unsigned>(fields[1], 10);
+    if (!index || *index >= blockCount) return "block index must be 0..4";
+    if (blocksSeen_[*index]) return "block " + std::to_string(*index) + " given twice";
+    const auto bytes = fromHex(fields.size() == 3 ? fields[2] : std::string_view{});
+    if (!bytes) return "block content is no even-length hex string";
+    if (bytes->size() > blockSize) return "block content exceeds 512 bytes";
+    blocksSeen_[*index] = true;
+    state_.dongles.back().blocks[*index] = *bytes;
+    return {};
+  }
+
+  std::string attach(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) return "expected 'attach <count>'";
+    const auto count = parseNumber<int>(fields[1], 10);
+    if (!count || *count < 0 || *count > maxGeneratedDongles) {
+      return "attach count must be 0.." + std::to_string(maxGeneratedDongles);
+    }
+    for (int i = 1; i <= *count; ++i) {
+      Dongle generated;
+      generated.uid = i;
+      generated.hardwareId = generatedHardwareIdBase + i;
+      state_.dongles.push_back(generated);
+    }
+    lastIsExplicitDongle_ = false;
+    return {};
+  }
+
+  std::string force(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 3) return "expected 'force <find|open|close|write|read> <result>'";
+    const auto operation = operationNamed(fields[1]);
+    if (!operation) return "unknown operation '" + std::string(fields[1]) + "'";
+    const auto result = parseInt32Pattern(fields[2]);
+    if (!result) return "result '" + std::string(fields[2]) + "' is no 32-bit number";
+    auto& slot = state_.forced[static_cast<std::size_t>(*operation)];
+    if (slot) return "operation '" + std::string(fields[1]) + "' forced twice";
+    slot = *result;
+    lastIsExplicitDongle_ = false;
+    return {};
+  }
+
+  State state_;
+  bool headerSeen_ = false;
+  bool lastIsExplicitDongle_ = false;
+  std::array<bool, blockCount> blocksSeen_{};
+};
+
+}  // namespace
+
+std::optional<std::int32_t> parseInt32Pattern(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    const std::string_view digits = text.substr(2);
+    if (digits.size() > 8) return std::nullopt;
+    const auto value = parseNumber<std::uint32_t>(digits, 16);
+    if (!value) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+  }
+  const auto value = parseNumber<std::int64_t>(text, 10);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  // Values above INT32_MAX are the unsigned spelling of the same bit pattern.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+}
+
+ParseResult parseState(std::string_view text) {
+  Parser parser;
+  std::size_t lineNumber = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
+    const auto fields = splitFields(line);
+    if (fields.empty() || fields[0].front() == '#') continue;
+    if (std::string error = parser.line(fields); !error.empty()) {
+      return {std::nullopt, "line " + std::to_string(lineNumber) + ": " + error};
+    }
+  }
+  if (std::string error = parser.finish(); !error.empty()) return {std::nullopt, error};
+  return {parser.take(), {}};
+}
+
+std::string formatState(const State& state) {
+  std::string text =
+      "# Tessik simulator state; rewritten on every save, comments are not kept.\n"
+      "# Format: simulator/README.md\n";
+  text += stateHeader;
+  text += '\n';
+  for (std::size_t i = 0; i < operationCount; ++i) {
+    if (state.forced[i]) {
+      text += "force " + std::string(operationNames[i]) + ' ' + std::to_string(*state.forced[i]) +
+              '\n';
+    }
+  }
+  for (const Dongle& dongle : state.dongles) {
+    text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" +
+            std::to_string(dongle.hardwareId) + '\n';
+    for (std::size_t i = 0; i < blockCount; ++i) {
+      if (!dongle.blocks[i].empty()) {
+        text += "block " + std::to_string(i) + ' ' + toHex(dongle.blocks[i]) + '\n';
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace tessik::sim

@@ -1,0 +1,72 @@
+#include "model/std_file_system.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace tessik::sim {
+
+namespace {
+
+// Paths arrive as UTF-8; a plain std::string would be taken as the ANSI code page on Windows.
+std::filesystem::path toPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
+ReadResult StdFileSystem::readFile(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(toPath(path), ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return {ReadResult::Status::Missing, {}, {}};
+  }
+  std::ifstream in(toPath(path), std::ios::binary);
+  if (!in) return {ReadResult::Status::Failed, {}, "cannot open for reading"};
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return {ReadResult::Status::Failed, {}, "read error"};
+  return {ReadResult::Status::Ok, std::move(content), {}};
+}
+
+bool StdFileSystem::writeFile(const std::string& path, std::string_view content,
+                              std::string& error) {
+  std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot open for writing";
+    return false;
+  }
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.flush();
+  if (!out) {
+    error = "write error";
+    return false;
+  }
+  return true;
+}
+
+bool StdFileSystem::replaceFile(const std::string& from, const std::string& to,
+                                std::string& error) {
+  std::error_code ec;
+  std::filesystem::rename(toPath(from), toPath(to), ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+void StdFileSystem::removeFile(const std::string& path) noexcept {
+  std::error_code ec;
+  std::filesystem::remove(toPath(path), ec);
+}
+
+bool StdFileSystem::appendLine(const std::string& path, std::string_view line) {
+  std::ofstream out(toPath(path), std::ios::binary | std::ios::app);
+  std::string whole(line);
+  whole += '\n';
+  out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace tessik::sim

@@ -1,0 +1,20 @@
+#include <windows.h>
+
+#include "win32/process.h"
+
+// Journals load and unload. At DLL_PROCESS_DETACH a null reserved pointer means
+// FreeLibrary; otherwise the process is exiting.
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      DisableThreadLibraryCalls(module);
+      tessik::sim::onProcessAttach();
+      break;
+    case DLL_PROCESS_DETACH:
+      tessik::sim::onProcessDetach(reserved == nullptr);
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace tessik::sim {
+
+// Read at every call, so a test can point a running process at other files.
+
+// TESSIK_SIM_STATE, else %LOCALAPPDATA%\TessikSimulator\state.txt (the folder is
+// created); empty when neither can be determined.
+std::string statePathFromEnvironment();
+
+// TESSIK_SIM_LOG; empty (journal off) when unset.
+std::string journalPathFromEnvironment();
+
+}  // namespace tessik::sim

@@ -1,0 +1,189 @@
+// Loads the built Tessik.dll as the tool does (LoadLibraryW, GetProcAddress) and
+// calls it through the exported names, so decoration, calling convention and
+// DllMain journaling are checked on the real binary.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using FindFunction = std::int32_t(__stdcall*)();
+using OpenFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t*);
+using CloseFunction = std::int32_t(__stdcall*)(std::int32_t);
+using WriteFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, const char*);
+using ReadFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, char*);
+
+constexpr std::int32_t defaultUid = -1163005939;
+
+std::wstring besideThisProgram(const wchar_t* name) {
+  std::wstring path(MAX_PATH, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+std::wstring temporaryFile(const wchar_t* stem) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + stem + std::to_wstring(GetCurrentProcessId()) + L".txt";
+}
+
+std::string contentOf(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Loads the library with state and journal in fresh temporary files.
+class LoadedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    statePath = temporaryFile(L"tessik-dll-test-state-");
+    journalPath = temporaryFile(L"tessik-dll-test-journal-");
+    DeleteFileW(statePath.c_str());
+    DeleteFileW(journalPath.c_str());
+    SetEnvironmentVariableW(L"TESSIK_SIM_STATE", statePath.c_str());
+    SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journalPath.c_str());
+    module = LoadLibraryW(besideThisProgram(L"Tessik.dll").c_str());
+    ASSERT_NE(module, nullptr) << "LoadLibraryW failed: " << GetLastError();
+    find = resolve<FindFunction>("TSK_Find");
+    open = resolve<OpenFunction>("TSK_Open");
+    close = resolve<CloseFunction>("TSK_Close");
+    write = resolve<WriteFunction>("TSK_Write");
+    read = resolve<ReadFunction>("TSK_Read");
+  }
+
+  void TearDown() override {
+    if (module != nullptr) FreeLibrary(module);
+    DeleteFileW(statePath.c_str());
+    DeleteFileW(journalPath.c_str());
+  }
+
+  template <typename Function>
+  Function resolve(const char* name) {
+    const FARPROC address = GetProcAddress(module, name);
+    EXPECT_NE(address, nullptr) << name << " is not exported";
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+  }
+
+  std::wstring statePath;
+  std::wstring journalPath;
+  HMODULE module = nullptr;
+  FindFunction find = nullptr;
+  OpenFunction open = nullptr;
+  CloseFunction close = nullptr;
+  WriteFunction write = nullptr;
+  ReadFunction read = nullptr;
+};
+
+TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
+  ASSERT_EQ(find(), 1);  // the missing state file is created with the default dongle
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = open(1, defaultUid, &hardwareId);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(hardwareId, 12648430);
+  ASSERT_EQ(write(handle, 4, "Init TESSIK"), 0);
+  std::vector<char> buffer(600, '\x5A');
+  ASSERT_EQ(read(handle, 4, buffer.data()), 0);
+  EXPECT_STREQ(buffer.data(), "Init TESSIK");
+  EXPECT_EQ(buffer[12], '\x5A');
+  EXPECT_EQ(close(handle), 0);
+  EXPECT_NE(contentOf(statePath).find("block 4 496E69742054455353494B\n"), std::string::npos)
+      << contentOf(statePath);
+
+  ASSERT_TRUE(FreeLibrary(module));
+  module = nullptr;
+  const std::string pid = "pid=" + std::to_string(GetCurrentProcessId());
+  std::vector<std::string> expected = {
+      "DLL_PROCESS_ATTACH " + pid,
+      "TSK_Find " + pid + " -> 1",
+      "TSK_Open " + pid + " mode=1 uid=-1163005939 hardwareId=ptr -> " + std::to_string(handle) +
+          " hardwareId=12648430",
+      "TSK_Write " + pid + " handle=" + std::to_string(handle) +
+          " block=4 text=496E69742054455353494B length=11 -> 0",
+      "TSK_Read " + pid + " handle=" + std::to_string(handle) +
+          " block=4 buffer=ptr -> 0 text=496E69742054455353494B",
+      "TSK_Close " + pid + " handle=" + std::to_string(handle) + " -> 0",
+      "DLL_PROCESS_DETACH " + pid + " cause=FreeLibrary openHandles=0",
+  };
+  std::vector<std::string> lines = linesOf(contentOf(journalPath));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("note " + pid + " message=created state file ", 0), 0u) << lines[1];
+  lines.erase(lines.begin() + 1);
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(LoadedLibrary, BadArgumentsAreAnsweredNotCrashedOn) {
+  ASSERT_EQ(find(), 1);
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = open(1, defaultUid, &hardwareId);
+  ASSERT_GE(handle, 0);
+  const std::string tooLong(513, 'x');
+  EXPECT_EQ(open(1, defaultUid, nullptr), -3);
+  EXPECT_EQ(open(2, defaultUid, &hardwareId), -2);
+  EXPECT_EQ(open(1, 12345, &hardwareId), -1);
+  EXPECT_EQ(write(handle, 0, nullptr), -3);
+  EXPECT_EQ(write(handle, 5, "x"), -5);
+  EXPECT_EQ(write(handle, 0, tooLong.c_str()), -6);
+  EXPECT_EQ(write(handle + 1000, 0, "x"), -4);
+  EXPECT_EQ(read(handle, 0, nullptr), -3);
+  EXPECT_EQ(read(handle, -1, nullptr), -5);
+  EXPECT_EQ(close(handle + 1000), -4);
+  EXPECT_EQ(close(handle), 0);
+  EXPECT_EQ(close(handle), -4);
+}
+
+TEST_F(LoadedLibrary, OnlyTheUndecoratedNamesAreExported) {
+  for (const char* decorated : {"_TSK_Find@0", "TSK_Find@0", "_TSK_Open@12", "TSK_Open@12"}) {
+    EXPECT_EQ(GetProcAddress(module, decorated), nullptr) << decorated;
+  }
+}
+
+TEST_F(LoadedLibrary, AnUnparsableStateFileIsLeftAsItIs) {
+  const std::string broken = "tessik-sim-state 1\r\ndongle uid=1\r\n";
+  {
+    std::ofstream(statePath.c_str(), std::ios::binary) << broken;
+  }
+  EXPECT_EQ(find(), -9);
+  EXPECT_EQ(contentOf(statePath), broken);
+}
+
+TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
+  // The helper inherits TESSIK_SIM_STATE and TESSIK_SIM_LOG, opens a handle and exits.
+  std::wstring command = L"\"" + besideThisProgram(L"exit_with_library_loaded.exe") + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &child))
+      << GetLastError();
+  WaitForSingleObject(child.hProcess, 30000);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  const std::string childPid = "pid=" + std::to_string(child.dwProcessId);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  ASSERT_EQ(exitCode, 3u);
+
+  const std::string journal = contentOf(journalPath);
+  EXPECT_NE(journal.find("DLL_PROCESS_ATTACH " + childPid + "\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("DLL_PROCESS_DETACH " + childPid + " cause=process-exit openHandles=1\n"),
+            std::string::npos)
+      << journal;
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "model/std_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/atomic_save.h"
+#include "model/journal.h"
+#include "model/simulator.h"
+#include "temp_dir.h"
+
+namespace tessik::sim {
+namespace {
+
+using testing::TempDir;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Fails every write like a full disk would, after writing half of the content.
+class FailingWriter : public StdFileSystem {
+ public:
+  bool writeFile(const std::string& path, std::string_view content, std::string& error) override {
+    std::string ignored;
+    StdFileSystem::writeFile(path, content.substr(0, content.size() / 2), ignored);
+    error = "disk full";
+    return false;
+  }
+};
+
+TEST(StdFileSystem, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
+  TempDir dir;
+  StdFileSystem files;
+  const std::string path = dir.file("state.txt");
+  std::string error;
+  ASSERT_TRUE(saveAtomically(files, path, "old\n", 1, error)) << error;
+  ASSERT_TRUE(saveAtomically(files, path, "new\n", 1, error)) << error;
+  EXPECT_EQ(contentOf(path), "new\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(StdFileSystem, AFailingWriterLeavesTheOldFileIntact) {
+  TempDir dir;
+  FailingWriter files;
+  const std::string path = dir.file("state.txt");
+  {
+    std::ofstream(dir.path() / "state.txt", std::ios::binary) << "old content\n";
+  }
+  std::string error;
+  EXPECT_FALSE(saveAtomically(files, path, "new content that is lost\n", 1, error));
+  EXPECT_EQ(error, "disk full");
+  EXPECT_EQ(contentOf(path), "old content\n");
+  EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(path, 1)));
+}
+
+TEST(StdFileSystem, MissingFileAndMissingFolderReadAsMissing) {
+  TempDir dir;
+  StdFileSystem files;
+  EXPECT_EQ(files.readFile(dir.file("none.txt")).status, ReadResult::Status::Missing);
+  EXPECT_EQ(files.readFile(dir.file("none/state.txt")).status, ReadResult::Status::Missing);
+}
+
+TEST(StdFileSystem, StateOnDiskPersistsAcrossProcessesAndJournalAppends) {
+  TempDir dir;
+  StdFileSystem files;
+  const std::string statePath = dir.file("state.txt");
+  const std::string logPath = dir.file("journal.log");
+  for (std::uint32_t id : {1u, 2u}) {  // two processes, one after the other
+    Journal journal(files, id);
+    journal.setPath(logPath);
+    Simulator sim(files, journal, id);
+    sim.setStatePath(statePath);
+    std::int32_t hardwareId = 0;
+    const std::int32_t handle = sim.open(1, defaultUid, &hardwareId);
+    ASSERT_GE(handle, 0);
+    char buffer[readBufferSize];
+    ASSERT_EQ(sim.read(handle, 2, buffer), 0);
+    EXPECT_STREQ(buffer, id == 1 ? "" : "from 1");
+    ASSERT_EQ(sim.write(handle, 2, ("from " + std::to_string(id)).c_str()), 0);
+    ASSERT_EQ(sim.close(handle), 0);
+  }
+  EXPECT_NE(contentOf(statePath).find("block 2 66726F6D2032\n"), std::string::npos);
+  const std::string journal = contentOf(logPath);
+  EXPECT_NE(journal.find("TSK_Write pid=1 handle=1 block=2 text=66726F6D2031 length=6 -> 0\n"),
+            std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find("TSK_Close pid=2 handle=1 -> 0\n"), std::string::npos) << journal;
+}
+
+TEST(StdFileSystem, AnUnparsableFileOnDiskIsLeftByteForByte) {
+  TempDir dir;
+  StdFileSystem files;
+  const std::string statePath = dir.file("state.txt");
+  const std::string broken = "tessik-sim-state 1\r\ndongle uid=1 hid=2\r\nblock 0 zz\r\n";
+  {
+    std::ofstream(dir.path() / "state.txt", std::ios::binary) << broken;
+  }
+  Journal journal(files, 3);
+  Simulator sim(files, journal, 3);
+  sim.setStatePath(statePath);
+  EXPECT_EQ(sim.find(), toResult(ErrorCode::StateCorrupt));
+  EXPECT_EQ(sim.write(1, 0, "x"), toResult(ErrorCode::StateCorrupt));
+  EXPECT_EQ(contentOf(statePath), broken);
+}
+
+}  // namespace
+}  // namespace tessik::sim
