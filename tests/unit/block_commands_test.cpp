@@ -1,0 +1,444 @@
+// The two block commands run against fake entry points and a scripted host:
+// each scenario gives the library's results and the user's answers, and
+// expects the log, the library calls with their arguments, the prompts and
+// the error that leaves the command.
+#include "block_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exception.h"
+#include "fake_library.h"
+#include "head.h"
+#include "scripted_host.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+enum class Command { Write, Read };
+enum class Ask { Uid, Block, Data };
+enum class Thrown { Nothing, ConvertError, EncodingError, Other };
+
+// One answer the user gives, and the prompt it is meant for.
+struct Answer {
+  Ask ask;
+  PromptAnswer text;
+};
+
+enum class Entry { Library, Find, Open, Close, Write, Read };
+
+// One run of one command: what the library and the user answer, and what must
+// come of it. Built in the tables below as Write("Name").FindResult(-5)...
+struct Scenario {
+  const char* name = "";
+  Command command = Command::Write;
+  fake::Script library;
+  std::vector<Entry> missing;  // left out of the entry table (Library: not loaded)
+  std::vector<Answer> answers;
+  std::vector<std::wstring> log;
+  std::vector<std::string> calls;
+  Thrown thrown = Thrown::Nothing;
+  std::wstring message;
+
+  Scenario& FindResult(std::int32_t r) {
+    library.find = r;
+    return *this;
+  }
+  Scenario& OpenResult(std::int32_t r) {
+    library.open = r;
+    return *this;
+  }
+  Scenario& WriteResult(std::int32_t r) {
+    library.write = r;
+    return *this;
+  }
+  Scenario& ReadResult(std::int32_t r) {
+    library.read = r;
+    return *this;
+  }
+  Scenario& ReadFill(std::string bytes) {
+    library.readFill = std::move(bytes);
+    return *this;
+  }
+  Scenario& Missing(std::vector<Entry> entries) {
+    missing = std::move(entries);
+    return *this;
+  }
+  Scenario& Answers(std::vector<Answer> a) {
+    answers = std::move(a);
+    return *this;
+  }
+  Scenario& Log(std::vector<std::wstring> lines) {
+    log = std::move(lines);
+    return *this;
+  }
+  Scenario& Calls(std::vector<std::string> c) {
+    calls = std::move(c);
+    return *this;
+  }
+  Scenario& Throws(Thrown kind, std::wstring text) {
+    thrown = kind;
+    message = std::move(text);
+    return *this;
+  }
+};
+
+Scenario Write(const char* name) {
+  Scenario s;
+  s.name = name;
+  s.command = Command::Write;
+  return s;
+}
+
+Scenario Read(const char* name) {
+  Scenario s;
+  s.name = name;
+  s.command = Command::Read;
+  return s;
+}
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+std::string ScenarioName(const testing::TestParamInfo<Scenario>& info) { return info.param.name; }
+
+const std::wstring kSample = L"Hello! Please write to support@example.com for technical help.";
+const std::string kSampleBytes = "Hello! Please write to support@example.com for technical help.";
+const wchar_t* const kUidTyped = L"-1163005939";
+constexpr std::int32_t kUid = -1163005939;
+constexpr std::int32_t kHandle = 7;  // what the fake TSK_Open returns unless told otherwise
+const std::wstring kFoundOne = L"Find: 1 tessik;";
+const std::wstring kDataLine = L"Data read from the dongle: ";
+
+std::wstring ErrorLine(const wchar_t* hex) {
+  return L"ERROR: "s + hex + L"; Please refer to Developer Guide for error descriptions.";
+}
+
+PromptSeen ExpectedPrompt(Ask ask) {
+  switch (ask) {
+    case Ask::Uid:
+      return {L"Input", L"please input uid : ", L"-1163005939"};
+    case Ask::Block:
+      return {L"Input", L"Please input write block index(0-4)", L"0"};
+    case Ask::Data:
+      return {L"Input", L"Please input write data :", kSample};
+  }
+  return {};
+}
+
+// Every successful open is closed exactly once, with its own handle, and
+// nothing uses a handle after its close; nothing closes what was not opened.
+void ExpectOpensAndClosesBalance(const std::vector<fake::Call>& calls) {
+  std::vector<std::int32_t> open;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto& call = calls[i];
+    if (call.name == "TSK_Open" && call.result >= 0) {
+      open.push_back(call.result);
+    } else if (call.name == "TSK_Close" || call.name == "TSK_Write" || call.name == "TSK_Read") {
+      const std::int32_t handle = call.numbers.at(0);
+      const auto it = std::find(open.begin(), open.end(), handle);
+      if (it == open.end()) {
+        ADD_FAILURE() << "call " << i << " " << call.Describe() << " uses a handle that is not open";
+      } else if (call.name == "TSK_Close") {
+        open.erase(it);
+      }
+    }
+  }
+  for (const auto handle : open) ADD_FAILURE() << "handle " << handle << " was opened and never closed";
+}
+
+class BlockCommandTest : public testing::TestWithParam<Scenario> {
+ protected:
+  void SetUp() override { fake::Library() = {}; }
+
+  void TearDown() override {
+    LibraryHandle = nullptr;
+    TSK_Find = nullptr;
+    TSK_Open = nullptr;
+    TSK_Close = nullptr;
+    TSK_Write = nullptr;
+    TSK_Read = nullptr;
+    fake::Library() = {};
+  }
+
+  static void Install(const fake::Script& script, const std::vector<Entry>& missing) {
+    fake::Library().script = script;
+    const auto present = [&missing](Entry e) { return std::find(missing.begin(), missing.end(), e) == missing.end(); };
+    static int dummyModule = 0;
+    LibraryHandle = present(Entry::Library) ? &dummyModule : nullptr;
+    TSK_Find = present(Entry::Find) ? &fake::Find : nullptr;
+    TSK_Open = present(Entry::Open) ? &fake::Open : nullptr;
+    TSK_Close = present(Entry::Close) ? &fake::Close : nullptr;
+    TSK_Write = present(Entry::Write) ? &fake::Write : nullptr;
+    TSK_Read = present(Entry::Read) ? &fake::Read : nullptr;
+  }
+};
+
+TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
+  const Scenario& s = GetParam();
+  Install(s.library, s.missing);
+  std::vector<PromptAnswer> answers;
+  std::vector<PromptSeen> expectedPrompts;
+  for (const auto& answer : s.answers) {
+    answers.push_back(answer.text);
+    expectedPrompts.push_back(ExpectedPrompt(answer.ask));
+  }
+  ScriptedHost host(answers);
+
+  Thrown thrown = Thrown::Nothing;
+  std::wstring message;
+  // Taken inside the handler: whatever the command still owes the library must
+  // have happened before its exception reached the caller.
+  std::vector<fake::Call> callsWhenDone;
+  try {
+    if (s.command == Command::Write)
+      WriteBlock(host);
+    else
+      ReadBlock(host);
+    callsWhenDone = fake::Library().calls;
+  } catch (const EConvertError& e) {
+    thrown = Thrown::ConvertError;
+    message = e.Message();
+    callsWhenDone = fake::Library().calls;
+  } catch (const EEncodingError& e) {
+    thrown = Thrown::EncodingError;
+    message = e.Message();
+    callsWhenDone = fake::Library().calls;
+  } catch (...) {
+    thrown = Thrown::Other;
+    callsWhenDone = fake::Library().calls;
+  }
+
+  std::vector<std::string> described;
+  for (const auto& call : callsWhenDone) described.push_back(call.Describe());
+  EXPECT_EQ(host.Log(), s.log);
+  EXPECT_EQ(described, s.calls);
+  EXPECT_EQ(host.Prompts(), expectedPrompts);
+  EXPECT_EQ(thrown, s.thrown);
+  EXPECT_EQ(message, s.message);
+  ExpectOpensAndClosesBalance(callsWhenDone);
+}
+
+using fake::CloseCall;
+using fake::FindCall;
+using fake::OpenCall;
+using fake::ReadCall;
+using fake::WriteCall;
+
+// Finding the dongles and asking for the identity, before anything is open.
+const Scenario kOpening[] = {
+    Write("WriteFindErrorIsShownInHex").FindResult(-5).Log({ErrorLine(L"FFFFFFFB")}).Calls({FindCall()}),
+    Read("ReadFindErrorIsShownInHex").FindResult(-5).Log({ErrorLine(L"FFFFFFFB")}).Calls({FindCall()}),
+    Write("WriteFindsNoDongle").FindResult(0).Log({L"ERROR: Not found any tessik"}).Calls({FindCall()}),
+    Read("ReadFindsNoDongle").FindResult(0).Log({L"ERROR: Not found any tessik"}).Calls({FindCall()}),
+    Write("WriteCountsSixteenDonglesInHex")
+        .FindResult(16)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
+        .Log({L"Find: 10 tessik;", kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
+    Read("ReadCountsInUpperCaseHex")
+        .FindResult(0xAB)
+        .ReadFill("x")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({L"Find: AB tessik;", kDataLine + L"x"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Write("WriteUidCancelled").Answers({{Ask::Uid, kCancel}}).Log({kFoundOne}).Calls({FindCall()}),
+    Read("ReadUidCancelled").Answers({{Ask::Uid, kCancel}}).Log({kFoundOne}).Calls({FindCall()}),
+    Write("WriteEchoesABadUidThenRejectsIt")
+        .Answers({{Ask::Uid, L"12x"}})
+        .Log({kFoundOne, L"12x"})
+        .Calls({FindCall()})
+        .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
+    Read("ReadRejectsABadUidWithoutEcho")
+        .Answers({{Ask::Uid, L"12x"}})
+        .Log({kFoundOne})
+        .Calls({FindCall()})
+        .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
+    Write("WriteEchoesTheUidExactlyAsTyped")
+        .Answers({{Ask::Uid, L"  +42"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
+        .Log({kFoundOne, L"  +42", L"Write OK"})
+        .Calls({FindCall(), OpenCall(42), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+    Write("WriteTakesAHexUidAsItsBitPattern")
+        .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
+        .Log({kFoundOne, L"$FFFFFFFF", L"Write OK"})
+        .Calls({FindCall(), OpenCall(-1), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+    Read("ReadTakesAHexUidAsItsBitPattern")
+        .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine})
+        .Calls({FindCall(), OpenCall(-1), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Write("WriteOpenFailsAndNothingIsClosed")
+        .OpenResult(-1)
+        .Answers({{Ask::Uid, kUidTyped}})
+        .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFF")})
+        .Calls({FindCall(), OpenCall(kUid)}),
+    Read("ReadOpenFailsAndNothingIsClosed")
+        .OpenResult(-7)
+        .Answers({{Ask::Uid, kUidTyped}})
+        .Log({kFoundOne, ErrorLine(L"FFFFFFF9")})
+        .Calls({FindCall(), OpenCall(kUid)}),
+    Write("WriteClosesHandleZero")
+        .OpenResult(0)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(0, 0, "a"), CloseCall(0)}),
+    Read("ReadClosesHandleZero")
+        .OpenResult(0)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(0, 0), CloseCall(0)}),
+};
+INSTANTIATE_TEST_SUITE_P(Opening, BlockCommandTest, testing::ValuesIn(kOpening), ScenarioName);
+
+const Scenario kWriting[] = {
+    Write("FullRun")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
+    Write("BlockCancelledCloses")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
+        .Log({kFoundOne, kUidTyped})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+    Write("DataCancelledClosesWithoutWriting")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kCancel}})
+        .Log({kFoundOne, kUidTyped})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+    Write("BadBlockClosesBeforeTheError")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"12x"}})
+        .Log({kFoundOne, kUidTyped})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
+    Write("BlockNinePassedUnchecked")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}, {Ask::Data, L"nine"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 9, "nine"), CloseCall(kHandle)}),
+    Write("BlockMinusOnePassedUnchecked")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}, {Ask::Data, L"minus"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, -1, "minus"), CloseCall(kHandle)}),
+    Write("EmptyTextIsAnEmptyString")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"2"}, {Ask::Data, L""}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 2, ""), CloseCall(kHandle)}),
+    Write("TextGoesThroughTheCodePage")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"1"}, {Ask::Data, L"Caf\u00E9 \u00FF"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 1, "Caf\xE9 \xFF"), CloseCall(kHandle)}),
+    Write("TextOutsideTheCodePageIsNotWrittenAndCloses")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"5 \u20AC"}})
+        .Log({kFoundOne, kUidTyped})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Throws(Thrown::EncodingError, L"U+20AC cannot be held by the code page"),
+    Write("WriteFailureIsShownAndCloses")
+        .WriteResult(-3)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"4"}, {Ask::Data, L"text"}})
+        .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFD")})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 4, "text"), CloseCall(kHandle)}),
+    Write("PositiveWriteResultIsOk")
+        .WriteResult(5)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"text"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "text"), CloseCall(kHandle)}),
+};
+INSTANTIATE_TEST_SUITE_P(Writing, BlockCommandTest, testing::ValuesIn(kWriting), ScenarioName);
+
+const Scenario kReading[] = {
+    Read("FullRunWithoutEcho")
+        .ReadFill("Stored line")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + L"Stored line"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("BlockCancelledCloses")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
+        .Log({kFoundOne})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+    Read("BadBlockClosesBeforeTheError")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"1.5"}})
+        .Log({kFoundOne})
+        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Throws(Thrown::ConvertError, L"'1.5' is not a valid integer value"),
+    Read("BlockNinePassedUnchecked")
+        .ReadFill("n")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}})
+        .Log({kFoundOne, kDataLine + L"n"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 9), CloseCall(kHandle)}),
+    Read("BlockMinusOnePassedUnchecked")
+        .ReadFill("m")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}})
+        .Log({kFoundOne, kDataLine + L"m"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, -1), CloseCall(kHandle)}),
+    Read("ReadFailureShowsNoDataAndCloses")
+        .ReadResult(-2)
+        .ReadFill("junk")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"3"}})
+        .Log({kFoundOne, ErrorLine(L"FFFFFFFE")})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 3), CloseCall(kHandle)}),
+    Read("EmptyBlockEndsWithTheBlank")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, L"Data read from the dongle: "})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("TextEndsAtTheFirstZero")
+        .ReadFill("abc\0def"s)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + L"abc"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("BytesGoThroughTheCodePage")
+        .ReadFill("Caf\xE9 \xFF")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + L"Caf\u00E9 \u00FF"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("FullBlockOf512Bytes")
+        .ReadFill(std::string(512, 'A'))
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + std::wstring(512, L'A')})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("Unterminated513BytesShowOnly512")
+        .ReadFill(std::string(512, 'B') + "C")
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + std::wstring(512, L'B')})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+};
+INSTANTIATE_TEST_SUITE_P(Reading, BlockCommandTest, testing::ValuesIn(kReading), ScenarioName);
+
+const std::wstring kNotLoaded = L"Can not run the command: Tessik.dll is not loaded";
+const std::wstring kNotExported = L"Can not run the command: Tessik.dll does not export ";
+
+// A command that cannot run says what is missing and calls nothing.
+const Scenario kMissingEntries[] = {
+    Write("WriteLibraryNotLoaded").Missing({Entry::Library}).Log({kNotLoaded}),
+    Read("ReadLibraryNotLoaded").Missing({Entry::Library}).Log({kNotLoaded}),
+    Write("NotLoadedAndNothingResolvedIsOneLine")
+        .Missing({Entry::Library, Entry::Find, Entry::Open, Entry::Close, Entry::Write, Entry::Read})
+        .Log({kNotLoaded}),
+    Write("WriteRefusesWithoutTskWrite").Missing({Entry::Write}).Log({kNotExported + L"TSK_Write"}),
+    Read("ReadRunsWithoutTskWrite")
+        .ReadFill("still readable")
+        .Missing({Entry::Write})
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, kDataLine + L"still readable"})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    Read("ReadRefusesWithoutTskRead").Missing({Entry::Read}).Log({kNotExported + L"TSK_Read"}),
+    Write("WriteRunsWithoutTskRead")
+        .Missing({Entry::Read})
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
+        .Log({kFoundOne, kUidTyped, L"Write OK"})
+        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+    Write("WriteRefusesWithoutTskFind").Missing({Entry::Find}).Log({kNotExported + L"TSK_Find"}),
+    Read("ReadRefusesWithoutTskOpen").Missing({Entry::Open}).Log({kNotExported + L"TSK_Open"}),
+    Write("WriteRefusesWithoutTskClose").Missing({Entry::Close}).Log({kNotExported + L"TSK_Close"}),
+    Read("ReadRefusesWithoutTskClose").Missing({Entry::Close}).Log({kNotExported + L"TSK_Close"}),
+    Read("ReadNamesEveryMissingEntry")
+        .Missing({Entry::Find, Entry::Open, Entry::Close, Entry::Write, Entry::Read})
+        .Log({kNotExported + L"TSK_Find, TSK_Open, TSK_Read, TSK_Close"}),
+    Write("WriteNamesEveryMissingEntry")
+        .Missing({Entry::Find, Entry::Close, Entry::Write})
+        .Log({kNotExported + L"TSK_Find, TSK_Write, TSK_Close"}),
+};
+INSTANTIATE_TEST_SUITE_P(MissingEntries, BlockCommandTest, testing::ValuesIn(kMissingEntries), ScenarioName);
+
+}  // namespace

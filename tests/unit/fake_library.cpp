@@ -1,0 +1,94 @@
+#include "fake_library.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace fake {
+
+namespace {
+
+std::string Quoted(const std::string& bytes) {
+  std::string out = "\"";
+  for (const char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    if (u >= 0x20 && u < 0x7F && b != '"' && b != '\\') {
+      out.push_back(b);
+    } else {
+      out += "\\x";
+      out.push_back("0123456789ABCDEF"[u / 16]);
+      out.push_back("0123456789ABCDEF"[u % 16]);
+    }
+  }
+  return out + "\"";
+}
+
+Call Made(const char* name, std::vector<std::int32_t> numbers, const void* pointer, std::int32_t result) {
+  Call call;
+  call.name = name;
+  call.numbers = std::move(numbers);
+  call.pointer = pointer;
+  call.result = result;
+  return call;
+}
+
+std::int32_t Record(Call call) {
+  auto& calls = Library().calls;
+  calls.push_back(std::move(call));
+  return calls.back().result;
+}
+
+}  // namespace
+
+Recorder& Library() {
+  static Recorder recorder;
+  return recorder;
+}
+
+std::string Call::Describe() const {
+  std::string out = name + "(";
+  for (std::size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);
+  if (name == "TSK_Open") out += pointer ? ", &hardwareId" : ", null";
+  if (name == "TSK_Write") out += ", " + (pointer ? Quoted(text) : std::string("null"));
+  if (name == "TSK_Read") out += pointer ? (bufferZeroed ? ", zeroed buffer" : ", dirty buffer") : ", null";
+  return out + ")";
+}
+
+std::int32_t TSK_API Find() { return Record(Made("TSK_Find", {}, nullptr, Library().script.find)); }
+
+std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
+  if (hardwareId != nullptr) *hardwareId = Library().script.hardwareId;
+  return Record(Made("TSK_Open", {mode, uid}, hardwareId, Library().script.open));
+}
+
+std::int32_t TSK_API Close(std::int32_t handle) {
+  return Record(Made("TSK_Close", {handle}, nullptr, Library().script.close));
+}
+
+std::int32_t TSK_API Write(std::int32_t handle, std::int32_t block, const char* text) {
+  Call call = Made("TSK_Write", {handle, block}, text, Library().script.write);
+  if (text != nullptr) call.text = text;
+  return Record(std::move(call));
+}
+
+std::int32_t TSK_API Read(std::int32_t handle, std::int32_t block, char* buffer) {
+  const auto& script = Library().script;
+  Call call = Made("TSK_Read", {handle, block}, buffer, script.read);
+  if (buffer != nullptr) {
+    call.bufferZeroed = std::all_of(buffer, buffer + kReadBufferSize, [](char b) { return b == 0; });
+    std::memcpy(buffer, script.readFill.data(), std::min(script.readFill.size(), kReadBufferSize));
+  }
+  return Record(std::move(call));
+}
+
+std::string FindCall() { return "TSK_Find()"; }
+std::string OpenCall(std::int32_t uid) { return "TSK_Open(1, " + std::to_string(uid) + ", &hardwareId)"; }
+std::string CloseCall(std::int32_t handle) { return "TSK_Close(" + std::to_string(handle) + ")"; }
+std::string WriteCall(std::int32_t handle, std::int32_t block, const std::string& text) {
+  return "TSK_Write(" + std::to_string(handle) + ", " + std::to_string(block) + ", " + Quoted(text) + ")";
+}
+std::string ReadCall(std::int32_t handle, std::int32_t block) {
+  return "TSK_Read(" + std::to_string(handle) + ", " + std::to_string(block) + ", zeroed buffer)";
+}
+
+}  // namespace fake

@@ -1,0 +1,60 @@
+// Fake entry points for the entry table of head.h: plain functions with the
+// library's calling convention that return scripted results and record every
+// call in one process-wide recorder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "head.h"
+
+namespace fake {
+
+// What the fake library answers. Defaults: one dongle found, opened as handle 7,
+// every operation succeeds, the block read is empty.
+struct Script {
+  std::int32_t find = 1;
+  std::int32_t open = 7;
+  std::int32_t close = 0;
+  std::int32_t write = 0;
+  std::int32_t read = 0;
+  // Copied into the caller's buffer by TSK_Read (at most kReadBufferSize bytes).
+  std::string readFill;
+  std::int32_t hardwareId = 0x1234;
+};
+
+struct Call {
+  std::string name;                   // "TSK_Open", ...
+  std::vector<std::int32_t> numbers;  // the integer arguments in order
+  const void* pointer = nullptr;      // hardwareId, text or buffer
+  std::string text;                   // TSK_Write: the bytes up to the terminating zero
+  bool bufferZeroed = false;          // TSK_Read: all kReadBufferSize bytes zero on entry
+  std::int32_t result = 0;
+
+  // "TSK_Write(7, 0, \"Hi\")", "TSK_Read(7, 0, zeroed buffer)", "TSK_Close(7)", ...
+  std::string Describe() const;
+};
+
+struct Recorder {
+  Script script;
+  std::vector<Call> calls;
+};
+
+Recorder& Library();
+
+std::int32_t TSK_API Find();
+std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId);
+std::int32_t TSK_API Close(std::int32_t handle);
+std::int32_t TSK_API Write(std::int32_t handle, std::int32_t block, const char* text);
+std::int32_t TSK_API Read(std::int32_t handle, std::int32_t block, char* buffer);
+
+// The descriptions Call::Describe gives, for writing expectations.
+std::string FindCall();
+std::string OpenCall(std::int32_t uid);
+std::string CloseCall(std::int32_t handle);
+std::string WriteCall(std::int32_t handle, std::int32_t block, const std::string& text);
+std::string ReadCall(std::int32_t handle, std::int32_t block);
+
+}  // namespace fake
