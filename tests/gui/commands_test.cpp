@@ -33,7 +33,9 @@ void answer_prompt(const Session& session, const std::wstring& label, const std:
     // All selected, so typing replaces the proposal.
     EXPECT_EQ(state.selection_start, 0u);
     EXPECT_EQ(state.selection_end, initial.size());
-    EXPECT_TRUE(state.has_focus_in_edit);
+    EXPECT_TRUE(state.edit_is_first_tab_stop);
+    // Parallel tests steal the activation, and an inactive prompt has no focus at all.
+    EXPECT_TRUE(state.has_focus_in_edit || !state.active) << "active prompt, focus elsewhere";
     EXPECT_EQ(state.limit, 255u);
     EXPECT_EQ(state.default_id, IDOK);
     EXPECT_EQ(gui::text(prompt.ok()), L"OK");

@@ -63,7 +63,9 @@ PromptState Prompt::read() const
     info.cbSize = sizeof info;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog_, nullptr), &info)) {
         state.has_focus_in_edit = info.hwndFocus == edit_;
+        state.active = info.hwndActive == dialog_;
     }
+    state.edit_is_first_tab_stop = GetNextDlgTabItem(dialog_, nullptr, FALSE) == edit_;
     return state;
 }
 

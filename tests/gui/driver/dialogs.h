@@ -21,6 +21,11 @@ struct PromptState {
     size_t limit = 0;          // EM_GETLIMITTEXT
     int default_id = 0;        // DM_GETDEFID: the button Enter presses
     bool has_focus_in_edit = false;
+    // Whether the prompt is the active window of its thread: without a window manager a
+    // program started while another one is in front may never be activated, and then no
+    // control of it has the focus.
+    bool active = false;
+    bool edit_is_first_tab_stop = false;
 };
 
 class Prompt {
