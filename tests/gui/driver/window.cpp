@@ -23,10 +23,13 @@ Rect to_rect(const RECT& r)
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     DWORD_PTR result = 0;
+    SetLastError(0);
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
             static_cast<UINT>(send_timeout.count()), &result)) {
-        throw std::runtime_error(last_error_message("SendMessageTimeoutW " + std::to_string(message) + " to "
-            + describe(window)));
+        // Wine 8 fails some messages across processes (WM_GETFONT) without setting an error.
+        const DWORD error = GetLastError();
+        throw std::runtime_error(error_message("SendMessageTimeoutW " + std::to_string(message) + " to "
+            + describe(window), error));
     }
     return static_cast<LRESULT>(result);
 }
