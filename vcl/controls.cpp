@@ -109,6 +109,10 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
   auto& list = *reinterpret_cast<TListBox*>(self);
   try {
     if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0) {
+      SendMessageW(window, WM_COPY, 0, 0);
+      return 0;
+    }
+    if (message == WM_COPY) {  // as an edit box answers it: the selection goes to the clipboard
       CopyTextToClipboard(window, JoinLines(list.SelectedLines()));
       return 0;
     }
