@@ -1,0 +1,71 @@
+// The floor the tool is measured against: the same window, list box, two
+// buttons, font and message loop, written straight on Win32 with nothing else.
+// BENCH_THEMED adds what the tool adds on top: its manifest (comctl32 v6), its
+// icon and InitCommonControlsEx, so that their cost can be told apart.
+#include <windows.h>
+#ifdef BENCH_THEMED
+#include <commctrl.h>
+#endif
+
+namespace {
+
+HFONT font = nullptr;
+
+HWND Child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id, int x, int y, int w,
+           int h) {
+  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return child;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5,
+                         10, 580, 303),
+                   LB_SETITEMHEIGHT, 0, 13);
+      Child(window, L"Button", L"Write", BS_PUSHBUTTON, 2, 240, 328, 75, 25);
+      Child(window, L"Button", L"Read", BS_PUSHBUTTON, 3, 456, 328, 75, 25);
+      return 0;
+    case WM_DESTROY:
+      DeleteObject(font);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef BENCH_THEMED
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+#else
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+#endif
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = L"TBaseline";
+  RegisterClassExW(&windowClass);
+  HWND window = CreateWindowExW(0, L"TBaseline", L"Init TESSIK", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 425, 313,
+                                600, 400, nullptr, nullptr, instance, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,164 @@
+// Start-up time, memory and file size of the tool against the baseline.
+//
+//   bench_startup [--runs N] --tool sample.exe --library Tessik.dll --baseline bench_baseline.exe
+//                 [--extra NAME program.exe]...
+//
+// The programs are started in turn (tool, baseline, extras, tool, ...) so that a
+// drift of the machine hits all of them alike. Each run is timed from just before
+// CreateProcessW until WaitForInputIdle has returned and the main window is
+// visible; then the memory counters are read and the window is closed.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "driver/run_folder.h"
+#include "driver/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+  std::string name;
+  fs::path source;
+  fs::path copy;
+  const wchar_t* className;
+  std::vector<double> startMs, idleMs, closeMs, peakWorkingSetKiB, workingSetKiB, privateKiB;
+};
+
+struct Options {
+  int runs = 30;
+  fs::path tool, library, baseline;
+  std::vector<std::pair<std::string, fs::path>> extras;
+};
+
+Options Parse(int argc, wchar_t** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    auto next = [&] {
+      if (i + 1 >= argc) throw std::runtime_error("missing value after " + gui::narrow(arg));
+      return std::wstring(argv[++i]);
+    };
+    if (arg == L"--runs") options.runs = std::stoi(next());
+    else if (arg == L"--tool") options.tool = next();
+    else if (arg == L"--library") options.library = next();
+    else if (arg == L"--baseline") options.baseline = next();
+    else if (arg == L"--extra") {
+      const std::string name = gui::narrow(next());
+      options.extras.emplace_back(name, fs::path(next()));
+    } else throw std::runtime_error("unknown argument " + gui::narrow(arg));
+  }
+  if (options.tool.empty() || options.library.empty() || options.baseline.empty()) {
+    throw std::runtime_error("need --tool, --library and --baseline");
+  }
+  return options;
+}
+
+double KiB(SIZE_T bytes) { return static_cast<double>(bytes) / 1024.0; }
+
+// One start, measured; record is false for the warm-up run.
+void RunOnce(Program& program, const fs::path& workDir, const std::wstring& environment, bool record) {
+  bench::Started started = bench::Launch(program.copy, workDir, environment);
+  const DWORD idle = WaitForInputIdle(started.process.get(), 10000);
+  if (idle != 0) throw std::runtime_error(program.name + ": WaitForInputIdle returned " + std::to_string(idle));
+  const double idleAt = bench::Now();
+  HWND window = bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, program.className); },
+                               "the main window");
+  const double readyAt = bench::Now();
+
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(started.process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof counters)) {
+    throw std::runtime_error(gui::last_error_message(program.name + ": GetProcessMemoryInfo"));
+  }
+
+  const double closeAt = bench::Now();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.process.get(), 10000) != WAIT_OBJECT_0) {
+    TerminateProcess(started.process.get(), 1);
+    throw std::runtime_error(program.name + ": did not end after WM_CLOSE");
+  }
+  const double endedAt = bench::Now();
+  if (!record) return;
+  program.startMs.push_back((readyAt - started.startedAt) * 1000);
+  program.idleMs.push_back((idleAt - started.startedAt) * 1000);
+  program.closeMs.push_back((endedAt - closeAt) * 1000);
+  program.peakWorkingSetKiB.push_back(KiB(counters.PeakWorkingSetSize));
+  program.workingSetKiB.push_back(KiB(counters.WorkingSetSize));
+  program.privateKiB.push_back(KiB(counters.PrivateUsage));
+}
+
+void PrintFigure(const char* title, const char* unit, const std::vector<Program>& programs,
+                 std::vector<double> Program::*values, double target) {
+  std::printf("\n%s (%s), median\n", title, unit);
+  const double tool = bench::Median(programs[0].*values);
+  const double baseline = bench::Median(programs[1].*values);
+  for (const Program& program : programs) {
+    const auto& v = program.*values;
+    std::printf("  %-16s %10.1f   (min %.1f, max %.1f)\n", program.name.c_str(), bench::Median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  }
+  const double ratio = tool / baseline;
+  if (target > 0) {
+    std::printf("  ratio tool/baseline %.3f   target <= %.2f: %s\n", ratio, target, ratio <= target ? "met" : "MISSED");
+  } else {
+    std::printf("  ratio tool/baseline %.3f\n", ratio);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    const Options options = Parse(argc, argv);
+    gui::RunFolder folder;
+    const fs::path toolDir = folder.make_dir(L"tool");
+    std::vector<Program> programs;
+    programs.push_back({"tool", options.tool, folder.copy_in(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}, {}});
+    // Binding is part of the tool's start: the simulated library sits beside it.
+    folder.copy_in(options.library, toolDir);
+    programs.push_back({"baseline", options.baseline, folder.copy_in(options.baseline, folder.app_dir()),
+                        L"TBaseline", {}, {}, {}, {}, {}, {}});
+    for (const auto& [name, path] : options.extras) {
+      programs.push_back({name, path, folder.copy_in(path, folder.app_dir()), L"TBaseline", {}, {}, {}, {}, {}, {}});
+    }
+    const std::wstring environment = bench::BenchEnvironment(folder.root() / L"state.txt");
+
+    for (Program& program : programs) RunOnce(program, folder.work_dir(), environment, false);
+    for (int run = 0; run < options.runs; ++run) {
+      for (Program& program : programs) RunOnce(program, folder.work_dir(), environment, true);
+    }
+
+    std::printf("%d alternating runs each, after one warm-up run each\n", options.runs);
+    PrintFigure("start-up: CreateProcess to main window visible and input idle", "ms", programs, &Program::startMs,
+                1.15);
+    PrintFigure("  of which CreateProcess to WaitForInputIdle returning", "ms", programs, &Program::idleMs, 0);
+    PrintFigure("peak working set at that point (PeakWorkingSetSize)", "KiB", programs, &Program::peakWorkingSetKiB,
+                1.15);
+    PrintFigure("  working set at that point (WorkingSetSize)", "KiB", programs, &Program::workingSetKiB, 0);
+    PrintFigure("  private bytes at that point (PrivateUsage)", "KiB", programs, &Program::privateKiB, 0);
+    PrintFigure("close: WM_CLOSE to process ended", "ms", programs, &Program::closeMs, 0);
+
+    std::printf("\nfile size (bytes)\n");
+    for (const Program& program : programs) {
+      std::printf("  %-16s %10llu\n", program.name.c_str(),
+                  static_cast<unsigned long long>(bench::FileSize(program.source)));
+    }
+    const double sizeRatio =
+        static_cast<double>(bench::FileSize(programs[0].source)) / static_cast<double>(bench::FileSize(programs[1].source));
+    std::printf("  ratio tool/baseline %.3f   target <= 1.50: %s\n", sizeRatio, sizeRatio <= 1.5 ? "met" : "MISSED");
+    std::fflush(stdout);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_startup: %s\n", error.what());
+    return 1;
+  }
+}
