@@ -43,9 +43,13 @@ int TApplication::Run() {
   return static_cast<int>(message.wParam);
 }
 
-void TApplication::HandleException() {
-  const std::wstring message = DescribeCurrentException();
-  ShowException(message);
+void TApplication::HandleException() noexcept {
+  try {
+    ShowException(DescribeCurrentException());
+  } catch (...) {
+    // Out of memory while describing the error: a fixed text needs no allocation.
+    MessageBoxW(MainWindow(), L"An unexpected error occurred.", nullptr, MB_OK | MB_ICONERROR);
+  }
 }
 
 void TApplication::ShowException(const std::wstring& message) {

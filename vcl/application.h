@@ -28,8 +28,9 @@ class TApplication {
   int Run();
 
   // Call from inside a catch block: shows the current exception's message in
-  // the error box, titled with the application title.
-  void HandleException();
+  // the error box, titled with the application title. Never throws, so it is
+  // safe at the boundary to the system's code.
+  void HandleException() noexcept;
   void ShowException(const std::wstring& message);
 
   bool IsMainForm(const TForm* form) const { return form == mainForm_; }
