@@ -11,6 +11,9 @@ namespace tessik::sim {
 // Handles live in memory only: they die with the process, the data does not.
 class HandleTable {
  public:
+  // first: the first handle given out; tests start near the top to see the wrap-around.
+  explicit HandleTable(std::int32_t first = 1) noexcept : next_(first) {}
+
   // A new handle, >= 1 and distinct from every open one.
   std::int32_t open(std::int32_t uid);
   // False (and nothing changes) when the handle is not open.
@@ -24,7 +27,7 @@ class HandleTable {
   std::map<std::int32_t, std::int32_t> open_;
   // Counting up rather than reusing the lowest free value makes a stale handle,
   // kept by a caller after Close, fail instead of silently reaching another dongle.
-  std::int32_t next_ = 1;
+  std::int32_t next_;
 };
 
 }  // namespace tessik::sim

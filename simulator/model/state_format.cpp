@@ -156,9 +156,7 @@ class Parser {
 
 std::optional<std::int32_t> parseInt32Pattern(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    const std::string_view digits = text.substr(2);
-    if (digits.size() > 8) return std::nullopt;
-    const auto value = parseNumber<std::uint32_t>(digits, 16);
+    const auto value = parseNumber<std::uint32_t>(text.substr(2), 16);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
   }

@@ -23,7 +23,7 @@ ParseResult parseState(std::string_view text);
 // "attach N" is written out as N explicit dongles so their blocks can be kept.
 std::string formatState(const State& state);
 
-// A 32-bit pattern: signed or unsigned decimal, or 0x followed by 1..8 hex digits.
+// A 32-bit pattern: signed or unsigned decimal, or hex from 0x0 to 0xFFFFFFFF.
 std::optional<std::int32_t> parseInt32Pattern(std::string_view text);
 
 }  // namespace tessik::sim

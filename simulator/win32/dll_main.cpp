@@ -4,7 +4,7 @@
 
 // Journals load and unload. At DLL_PROCESS_DETACH a null reserved pointer means
 // FreeLibrary; otherwise the process is exiting.
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(module);

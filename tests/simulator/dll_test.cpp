@@ -162,6 +162,27 @@ TEST_F(LoadedLibrary, AnUnparsableStateFileIsLeftAsItIs) {
   EXPECT_EQ(contentOf(statePath), broken);
 }
 
+TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring localAppData =
+      std::wstring(temp) + L"tessik-dll-test-local-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring folder = localAppData + L"\\TessikSimulator";
+  const std::wstring file = folder + L"\\state.txt";
+  ASSERT_TRUE(CreateDirectoryW(localAppData.c_str(), nullptr));
+  SetEnvironmentVariableW(L"LOCALAPPDATA", localAppData.c_str());
+  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
+
+  EXPECT_EQ(find(), 1);
+  const std::string created = contentOf(file);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(localAppData.c_str());
+  EXPECT_NE(created.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"),
+            std::string::npos)
+      << created;
+}
+
 TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
   // The helper inherits TESSIK_SIM_STATE and TESSIK_SIM_LOG, opens a handle and exits.
   std::wstring command = L"\"" + besideThisProgram(L"exit_with_library_loaded.exe") + L"\"";

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PatternCase{"0", 0}, PatternCase{"-2147483648", INT32_MIN},
                       PatternCase{"2147483647", INT32_MAX}, PatternCase{"4294967295", -1},
                       PatternCase{"2147483648", INT32_MIN}, PatternCase{"0xFFFFFFFB", -5},
-                      PatternCase{"0x7fffffff", INT32_MAX}, PatternCase{"0X1", 1},
+                      PatternCase{"0x7fffffff", INT32_MAX}, PatternCase{"0X1", 1}, PatternCase{"0x00000000ff", 255},
                       PatternCase{"-2147483649", std::nullopt},
                       PatternCase{"4294967296", std::nullopt}, PatternCase{"0x", std::nullopt},
                       PatternCase{"0x100000000", std::nullopt}, PatternCase{"+1", std::nullopt},
