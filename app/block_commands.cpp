@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "format.h"
@@ -10,21 +11,31 @@
 #include "str_to_int.h"
 #include "texts.h"
 
+namespace {
+
+// Nothing on Cancel; a text that is not an integer raises EConvertError.
+std::optional<std::int32_t> AskBlockIndex(CommandHost& host) {
+  const auto text = host.InputQuery(kPromptCaption, kBlockPrompt, kInitialBlock);
+  if (!text) return std::nullopt;
+  return StrToInt(*text);
+}
+
+}  // namespace
+
 void WriteBlock(CommandHost& host) {
   if (!LibraryReady(host, TSK_Write != nullptr, "TSK_Write")) return;
   const auto dongle = OpenDongle(host, Echo::On);
   if (!dongle) return;
 
-  const auto blockText = host.InputQuery(kPromptCaption, kBlockPrompt, kInitialBlock);
-  if (!blockText) return;
-  const std::int32_t block = StrToInt(*blockText);
+  const auto block = AskBlockIndex(host);
+  if (!block) return;
 
   const auto data = host.InputQuery(kPromptCaption, kDataPrompt, kSampleText);
   if (!data) return;
   // Converted before the call: a text the code page cannot hold is never written.
   const std::string bytes = host.ToLibraryText(*data);
 
-  const std::int32_t result = TSK_Write(dongle->handle(), block, bytes.c_str());
+  const std::int32_t result = TSK_Write(dongle->handle(), *block, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
   else host.AddLogLine(kWriteOkLine);
 }
@@ -34,12 +45,11 @@ void ReadBlock(CommandHost& host) {
   const auto dongle = OpenDongle(host, Echo::Off);
   if (!dongle) return;
 
-  const auto blockText = host.InputQuery(kPromptCaption, kBlockPrompt, kInitialBlock);
-  if (!blockText) return;
-  const std::int32_t block = StrToInt(*blockText);
+  const auto block = AskBlockIndex(host);
+  if (!block) return;
 
   std::array<char, kReadBufferSize> buffer{};
-  const std::int32_t result = TSK_Read(dongle->handle(), block, buffer.data());
+  const std::int32_t result = TSK_Read(dongle->handle(), *block, buffer.data());
   if (result < 0) {
     AddLibraryErrorLine(host, result);
     return;

@@ -157,15 +157,7 @@ class BlockCommandTest : public testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override { fake::Library() = {}; }
 
-  void TearDown() override {
-    LibraryHandle = nullptr;
-    TSK_Find = nullptr;
-    TSK_Open = nullptr;
-    TSK_Close = nullptr;
-    TSK_Write = nullptr;
-    TSK_Read = nullptr;
-    fake::Library() = {};
-  }
+  void TearDown() override { fake::Reset(); }
 
   static void Install(const fake::Script& script, const std::vector<Entry>& missing) {
     fake::Library().script = script;

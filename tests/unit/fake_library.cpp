@@ -45,6 +45,17 @@ Recorder& Library() {
   return recorder;
 }
 
+void Reset() {
+  // Not Unbind: the handle is a dummy that no loader may free.
+  LibraryHandle = nullptr;
+  TSK_Find = nullptr;
+  TSK_Open = nullptr;
+  TSK_Close = nullptr;
+  TSK_Write = nullptr;
+  TSK_Read = nullptr;
+  Library() = {};
+}
+
 std::string Call::Describe() const {
   std::string out = name + "(";
   for (std::size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);

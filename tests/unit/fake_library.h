@@ -44,6 +44,9 @@ struct Recorder {
 
 Recorder& Library();
 
+// Empties the entry table and the library handle, and forgets all calls.
+void Reset();
+
 std::int32_t TSK_API Find();
 std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId);
 std::int32_t TSK_API Close(std::int32_t handle);

@@ -19,15 +19,7 @@ namespace {
 
 class HandleBalance : public testing::Test {
  protected:
-  void TearDown() override {
-    LibraryHandle = nullptr;
-    TSK_Find = nullptr;
-    TSK_Open = nullptr;
-    TSK_Close = nullptr;
-    TSK_Write = nullptr;
-    TSK_Read = nullptr;
-    fake::Library() = {};
-  }
+  void TearDown() override { fake::Reset(); }
 };
 
 std::string Narrow(const std::wstring& text) {
