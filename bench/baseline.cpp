@@ -1,9 +1,10 @@
 // The floor the tool is measured against: the same window, list box, two
 // buttons, font and message loop, written straight on Win32 with nothing else.
-// BENCH_THEMED adds what the tool adds on top: its manifest (comctl32 v6), its
-// icon and InitCommonControlsEx, so that their cost can be told apart.
+// Variants add what the tool adds on top, so that their costs can be told apart:
+// BENCH_COMMON_CONTROLS imports comctl32 and calls InitCommonControlsEx, BENCH_ICON
+// takes the icon from the resources (the target's .rc adds the tool's icon and manifest).
 #include <windows.h>
-#ifdef BENCH_THEMED
+#ifdef BENCH_COMMON_CONTROLS
 #include <commctrl.h>
 #endif
 
@@ -41,9 +42,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-#ifdef BENCH_THEMED
+#ifdef BENCH_COMMON_CONTROLS
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+#endif
+#ifdef BENCH_ICON
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
 #else
   HICON icon = LoadIconW(nullptr, IDI_APPLICATION);

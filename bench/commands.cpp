@@ -1,17 +1,21 @@
 // Cost of one command and of one log line, driven through the tool's window.
 //
-//   bench_commands [--pairs N] [--lines L] --tool sample.exe --library Tessik.dll [--baseline bench_baseline.exe]
+//   bench_commands [--pairs N] [--lines L] [--pause MS] [--back-to-back B] --tool sample.exe --library Tessik.dll
 //
-// 1. Write then Read, alternately, as a person would: click the button, answer each
+// 1. Write then Read, N times, as a person would: click the button, answer each
 //    prompt (WM_SETTEXT on its edit box, a posted BM_CLICK on OK), until the log has
-//    the command's lines. Each command is timed from the click to its last line.
-// 2. The log is then filled up to just short of line L with LB_ADDSTRING sent
-//    straight to the list box (commands alone would take minutes more to get there),
-//    and the commands go on until line L + 50. If a line got dearer to append as the
-//    log grows, the commands around line L would take longer than those around line 100.
-// 3. The list box alone: L + 50 LB_ADDSTRING sent to the log of a fresh tool (and,
-//    with --baseline, to the baseline's list box), each timed, to see the control's
-//    own cost per line without the prompts around it.
+//    the command's lines. Each command is timed from the click to its last line, with
+//    an untimed pause of MS before each click (see pauseMs); then B more pairs back to
+//    back, without the pause, for comparison.
+// 2. Growth: that log is filled up to just short of line L with LB_ADDSTRING sent
+//    straight to the list box (commands alone would take minutes more), and a second,
+//    fresh tool is brought to line 50. Then the two take turns, one write+read pair
+//    each, until the full one has passed line L + 50 and the fresh one line 150. Taking
+//    turns puts both under the same load of the machine, so only the log's length
+//    differs: a line that got dearer to append would show in the full log's pairs.
+// 3. The list box alone, the same way: two fresh tools with 50 and L - 50 lines take
+//    turns at one LB_ADDSTRING each, timed, 101 times: the control's own cost per
+//    line without the prompts around it.
 #include <windows.h>
 #include <psapi.h>
 
@@ -38,7 +42,9 @@ constexpr int kLinesPerRead = 2;   // "Find: ...", "Data read from the dongle: .
 struct Options {
   int pairs = 1000;
   int lines = 10000;
-  fs::path tool, library, baseline;
+  int backToBack = 100;
+  DWORD pauseMs = 60;
+  fs::path tool, library;
 };
 
 Options Parse(int argc, wchar_t** argv) {
@@ -51,9 +57,10 @@ Options Parse(int argc, wchar_t** argv) {
     };
     if (arg == L"--pairs") options.pairs = std::stoi(next());
     else if (arg == L"--lines") options.lines = std::stoi(next());
+    else if (arg == L"--pause") options.pauseMs = static_cast<DWORD>(std::stoul(next()));
+    else if (arg == L"--back-to-back") options.backToBack = std::stoi(next());
     else if (arg == L"--tool") options.tool = next();
     else if (arg == L"--library") options.library = next();
-    else if (arg == L"--baseline") options.baseline = next();
     else throw std::runtime_error("unknown argument " + gui::narrow(arg));
   }
   if (options.tool.empty() || options.library.empty()) throw std::runtime_error("need --tool and --library");
@@ -144,8 +151,14 @@ void WaitForCount(const Running& tool, int count) {
 }
 
 // Clicks, answers the prompts in order, waits for the log lines; returns the seconds taken.
+// Untimed, before each click: a click that lands within some 20-40 ms of the previous
+// command's end makes the next command about three times slower under Wine without a
+// window manager, which no person clicking could cause. 0 drives back to back.
+DWORD pauseMs = 60;
+
 double RunCommand(const Running& tool, HWND button, const std::vector<std::pair<std::wstring, std::wstring>>& answers,
                   int lines, HWND& lastPrompt) {
+  if (pauseMs > 0) Sleep(pauseMs);
   const int before = tool.Count();
   const double start = bench::Now();
   PostMessageW(button, BM_CLICK, 0, 0);
@@ -161,39 +174,44 @@ double RunCommand(const Running& tool, HWND button, const std::vector<std::pair<
 struct Pair {
   double write = 0;
   double read = 0;
-  int linesAfter = 0;
 };
 
-// Median of the per-line cost of the pairs whose lines end within 50 of line.
-double PerLineAround(const std::vector<Pair>& pairs, int line, int& used) {
-  std::vector<double> perLine;
-  for (const Pair& pair : pairs) {
-    if (pair.linesAfter >= line - 50 && pair.linesAfter <= line + 50) {
-      perLine.push_back((pair.write + pair.read) / (kLinesPerWrite + kLinesPerRead));
-    }
+// Writes "bench line <number>" into a block and reads it back, checking the log.
+Pair RunPair(const Running& tool, int number, HWND& lastPrompt) {
+  const std::wstring block = std::to_wstring(number % 5);
+  const std::wstring text = L"bench line " + std::to_wstring(number);
+  Pair pair;
+  pair.write = RunCommand(tool, tool.write,
+                          {{L"please input uid", kUid}, {L"Please input write block", block},
+                           {L"Please input write data", text}},
+                          kLinesPerWrite, lastPrompt);
+  pair.read = RunCommand(tool, tool.read, {{L"please input uid", kUid}, {L"Please input write block", block}},
+                         kLinesPerRead, lastPrompt);
+  const std::wstring last = tool.Line(tool.Count() - 1);
+  if (last != L"Data read from the dongle: " + text) {
+    throw std::runtime_error("read back \"" + gui::narrow(last) + "\" after writing \"" + gui::narrow(text) + "\"");
   }
-  used = static_cast<int>(perLine.size());
-  return bench::Median(perLine);
+  return pair;
 }
 
-// Each LB_ADDSTRING timed on its own; returns the times in seconds.
-std::vector<double> AppendDirectly(const Running& target, int lines) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(lines));
-  for (int i = 1; i <= lines; ++i) {
-    const std::wstring text = L"Data read from the dongle: bench line " + std::to_wstring(i);
-    const double start = bench::Now();
-    bench::Send(target.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    times.push_back(bench::Now() - start);
+// Appends lines until the log has count, untimed; without redrawing, which is what makes it slow.
+void Fill(const Running& tool, int count) {
+  bench::Send(tool.list, WM_SETREDRAW, FALSE);
+  for (int line = tool.Count(); line < count; ++line) {
+    bench::Send(tool.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"filled in by the benchmark"));
   }
-  if (target.Count() != lines) throw std::runtime_error("LB_ADDSTRING did not add every line");
-  return times;
+  bench::Send(tool.list, WM_SETREDRAW, TRUE);
+  // Let the repaint that turning redraw on asks for happen before anything is timed.
+  bench::Send(tool.list, WM_NULL);
+  Sleep(200);
 }
 
-double MedianAround(const std::vector<double>& times, int line) {
-  const auto from = static_cast<std::ptrdiff_t>(line - 50);
-  const auto to = static_cast<std::ptrdiff_t>(line + 50);
-  return bench::Median(std::vector<double>(times.begin() + from - 1, times.begin() + to));
+// One LB_ADDSTRING from here, in seconds.
+double TimedAppend(const Running& tool) {
+  static const std::wstring text = L"Data read from the dongle: bench line, appended directly";
+  const double start = bench::Now();
+  bench::Send(tool.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return bench::Now() - start;
 }
 
 void PrintRatio(const char* what, double at100, double atLines, int lines) {
@@ -212,86 +230,85 @@ int wmain(int argc, wchar_t** argv) {
     folder.copy_in(options.library, folder.app_dir());
     const std::wstring environment = bench::BenchEnvironment(folder.root() / L"state.txt");
 
+    pauseMs = options.pauseMs;
     std::vector<Pair> pairs;
-    SIZE_T peakAfter = 0;
-    double fillSeconds = 0;
-    int filled = 0;
-    {
-      Running running(tool, L"TForm1", folder.work_dir(), environment);
-      HWND lastPrompt = nullptr;
-      const int target = options.lines + 50;
-      for (int i = 1; static_cast<int>(pairs.size()) < options.pairs || running.Count() < target; ++i) {
-        if (static_cast<int>(pairs.size()) == options.pairs && running.Count() < options.lines - 55) {
-          const double start = bench::Now();
-          filled = options.lines - 55 - running.Count();
-          for (int line = 0; line < filled; ++line) {
-            bench::Send(running.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"filled in by the benchmark"));
-          }
-          fillSeconds = bench::Now() - start;
-        }
-        const std::wstring block = std::to_wstring(i % 5);
-        const std::wstring text = L"bench line " + std::to_wstring(i);
-        Pair pair;
-        pair.write = RunCommand(running, running.write,
-                                {{L"please input uid", kUid},
-                                 {L"Please input write block", block},
-                                 {L"Please input write data", text}},
-                                kLinesPerWrite, lastPrompt);
-        pair.read = RunCommand(running, running.read, {{L"please input uid", kUid}, {L"Please input write block", block}},
-                               kLinesPerRead, lastPrompt);
-        pair.linesAfter = running.Count();
-        if (running.Line(pair.linesAfter - 1) != L"Data read from the dongle: " + text) {
-          throw std::runtime_error("read back " + gui::narrow(running.Line(pair.linesAfter - 1)) + " in pair " +
-                                   std::to_string(i));
-        }
-        pairs.push_back(pair);
-      }
-      PROCESS_MEMORY_COUNTERS counters{};
-      counters.cb = sizeof counters;
-      GetProcessMemoryInfo(running.started.process.get(), &counters, sizeof counters);
-      peakAfter = counters.PeakWorkingSetSize;
-    }
+    Running full(tool, L"TForm1", folder.work_dir(), environment);
+    HWND fullPrompt = nullptr;
+    const double firstStart = bench::Now();
+    for (int i = 1; i <= options.pairs; ++i) pairs.push_back(RunPair(full, i, fullPrompt));
+    const double wall = bench::Now() - firstStart;
 
-    const auto first = std::vector<Pair>(pairs.begin(), pairs.begin() + options.pairs);
     std::vector<double> writes, reads, both;
     double total = 0;
-    for (const Pair& pair : first) {
+    for (const Pair& pair : pairs) {
       writes.push_back(pair.write);
       reads.push_back(pair.read);
       both.push_back(pair.write + pair.read);
       total += pair.write + pair.read;
     }
-    std::printf("%d write+read pairs through the window (%d commands), click to last log line\n", options.pairs,
-                2 * options.pairs);
-    std::printf("  total %.2f s, per command %.2f ms (mean)\n", total, total / (2.0 * options.pairs) * 1000);
+    std::printf("%d write+read pairs through the window (%d commands), click to last log line, %lu ms pause"
+                " before each click\n",
+                options.pairs, 2 * options.pairs, static_cast<unsigned long>(options.pauseMs));
+    std::printf("  total %.2f s timed (%.2f s with the pauses), per command %.2f ms (mean)\n", total, wall,
+                total / (2.0 * options.pairs) * 1000);
     std::printf("  median: write %.2f ms, read %.2f ms, pair %.2f ms\n", bench::Median(writes) * 1000,
                 bench::Median(reads) * 1000, bench::Median(both) * 1000);
+    if (options.backToBack > 0) {
+      pauseMs = 0;
+      std::vector<double> fastWrites, fastReads;
+      const double start = bench::Now();
+      for (int i = 0; i < options.backToBack; ++i) {
+        const Pair pair = RunPair(full, options.pairs + 1 + i, fullPrompt);
+        fastWrites.push_back(pair.write);
+        fastReads.push_back(pair.read);
+      }
+      const double seconds = bench::Now() - start;
+      pauseMs = options.pauseMs;
+      std::printf("  back to back, %d more pairs: %.2f ms per command (mean), median write %.2f ms, read %.2f ms\n",
+                  options.backToBack, seconds / (2.0 * options.backToBack) * 1000, bench::Median(fastWrites) * 1000,
+                  bench::Median(fastReads) * 1000);
+    }
+    std::fflush(stdout);
 
-    int used100 = 0, usedLines = 0;
-    const double at100 = PerLineAround(pairs, 100, used100);
-    const double atLines = PerLineAround(pairs, options.lines, usedLines);
+    // 2. A short log and a long one, taking turns.
+    Fill(full, options.lines - 55);
+    Running fresh(tool, L"TForm1", folder.work_dir(), environment);
+    HWND freshPrompt = nullptr;
+    int number = options.pairs + options.backToBack;
+    while (fresh.Count() < 50) RunPair(fresh, ++number, freshPrompt);
+    std::vector<double> shortLog, longLog;
+    const int shortFrom = fresh.Count() + 1, longFrom = full.Count() + 1;
+    while (full.Count() < options.lines + 50 || fresh.Count() < 150) {
+      const Pair s1 = RunPair(fresh, ++number, freshPrompt);
+      const Pair l1 = RunPair(full, ++number, fullPrompt);
+      shortLog.push_back((s1.write + s1.read) / (kLinesPerWrite + kLinesPerRead));
+      longLog.push_back((l1.write + l1.read) / (kLinesPerWrite + kLinesPerRead));
+    }
     std::printf("\nappend cost per log line, line 100 against line %d\n", options.lines);
-    std::printf("  through commands: median pair time / 5 lines, of the pairs whose last line is within 50 of the"
-                " line (%d and %d pairs);\n  %zu pairs in all, and %d lines filled in with LB_ADDSTRING after pair %d"
-                " (%.1f s, %.0f us a line)\n",
-                used100, usedLines, pairs.size(), filled, options.pairs, fillSeconds,
-                filled > 0 ? fillSeconds / filled * 1e6 : 0.0);
-    PrintRatio("per line", at100, atLines, options.lines);
-    std::printf("  tool's peak working set after %d lines: %.0f KiB\n", pairs.back().linesAfter,
-                static_cast<double>(peakAfter) / 1024.0);
+    std::printf("  through commands, median pair time / 5 lines, %zu pairs each, taking turns: lines %d-%d against %d-%d\n",
+                shortLog.size(), shortFrom, fresh.Count(), longFrom, full.Count());
+    PrintRatio("per line", bench::Median(shortLog), bench::Median(longLog), options.lines);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(full.started.process.get(), &counters, sizeof counters);
+    std::printf("  tool's peak working set with %d lines: %.0f KiB\n", full.Count(),
+                static_cast<double>(counters.PeakWorkingSetSize) / 1024.0);
+    std::fflush(stdout);
 
-    std::printf("  the list box alone (LB_ADDSTRING sent from here, median of the 101 around each line)\n");
-    {
-      Running running(tool, L"TForm1", folder.work_dir(), environment);
-      const auto times = AppendDirectly(running, options.lines + 50);
-      PrintRatio("tool's log", MedianAround(times, 100), MedianAround(times, options.lines), options.lines);
+    // 3. The list box alone.
+    Running shortOne(tool, L"TForm1", folder.work_dir(), environment);
+    Running longOne(tool, L"TForm1", folder.work_dir(), environment);
+    Fill(shortOne, 50);
+    Fill(longOne, options.lines - 50);
+    std::vector<double> smallTimes, largeTimes;
+    for (int i = 0; i < 101; ++i) {
+      smallTimes.push_back(TimedAppend(shortOne));
+      largeTimes.push_back(TimedAppend(longOne));
     }
-    if (!options.baseline.empty()) {
-      const fs::path baseline = folder.copy_in(options.baseline, folder.app_dir());
-      Running running(baseline, L"TBaseline", folder.work_dir(), environment);
-      const auto times = AppendDirectly(running, options.lines + 50);
-      PrintRatio("baseline's", MedianAround(times, 100), MedianAround(times, options.lines), options.lines);
-    }
+    std::printf("  the list box alone, LB_ADDSTRING sent from here, median of 101 each, taking turns: lines 51-151"
+                " against %d-%d\n",
+                options.lines - 49, options.lines + 51);
+    PrintRatio("per line", bench::Median(smallTimes), bench::Median(largeTimes), options.lines);
     std::fflush(stdout);
     return 0;
   } catch (const std::exception& error) {

@@ -1,7 +1,10 @@
 // Start-up time, memory and file size of the tool against the baseline.
 //
 //   bench_startup [--runs N] --tool sample.exe --library Tessik.dll --baseline bench_baseline.exe
-//                 [--extra NAME program.exe]...
+//                 [--extra NAME program.exe] [--extra-with-library NAME program.exe]...
+//
+// Extras are variants that tell where a difference comes from; the ratios are
+// always the tool's over the baseline's.
 //
 // The programs are started in turn (tool, baseline, extras, tool, ...) so that a
 // drift of the machine hits all of them alike. Each run is timed from just before
@@ -28,14 +31,19 @@ struct Program {
   std::string name;
   fs::path source;
   fs::path copy;
-  const wchar_t* className;
-  std::vector<double> startMs, idleMs, closeMs, peakWorkingSetKiB, workingSetKiB, privateKiB;
+  const wchar_t* className;  // nullptr: any visible top-level window of the process
+  std::vector<double> startMs, idleMs, closeMs, peakWorkingSetKiB, workingSetKiB;
 };
 
 struct Options {
   int runs = 30;
   fs::path tool, library, baseline;
-  std::vector<std::pair<std::string, fs::path>> extras;
+  struct Extra {
+    std::string name;
+    fs::path program;
+    bool withLibrary;
+  };
+  std::vector<Extra> extras;
 };
 
 Options Parse(int argc, wchar_t** argv) {
@@ -50,9 +58,9 @@ Options Parse(int argc, wchar_t** argv) {
     else if (arg == L"--tool") options.tool = next();
     else if (arg == L"--library") options.library = next();
     else if (arg == L"--baseline") options.baseline = next();
-    else if (arg == L"--extra") {
+    else if (arg == L"--extra" || arg == L"--extra-with-library") {
       const std::string name = gui::narrow(next());
-      options.extras.emplace_back(name, fs::path(next()));
+      options.extras.push_back({name, fs::path(next()), arg == L"--extra-with-library"});
     } else throw std::runtime_error("unknown argument " + gui::narrow(arg));
   }
   if (options.tool.empty() || options.library.empty() || options.baseline.empty()) {
@@ -93,7 +101,6 @@ void RunOnce(Program& program, const fs::path& workDir, const std::wstring& envi
   program.closeMs.push_back((endedAt - closeAt) * 1000);
   program.peakWorkingSetKiB.push_back(KiB(counters.PeakWorkingSetSize));
   program.workingSetKiB.push_back(KiB(counters.WorkingSetSize));
-  program.privateKiB.push_back(KiB(counters.PrivateUsage));
 }
 
 void PrintFigure(const char* title, const char* unit, const std::vector<Program>& programs,
@@ -107,11 +114,14 @@ void PrintFigure(const char* title, const char* unit, const std::vector<Program>
                 *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
   }
   const double ratio = tool / baseline;
-  if (target > 0) {
-    std::printf("  ratio tool/baseline %.3f   target <= %.2f: %s\n", ratio, target, ratio <= target ? "met" : "MISSED");
-  } else {
-    std::printf("  ratio tool/baseline %.3f\n", ratio);
+  // Each tool run over the baseline run right after it: both saw much the same load of the machine.
+  std::vector<double> paired;
+  for (std::size_t i = 0; i < (programs[0].*values).size() && i < (programs[1].*values).size(); ++i) {
+    paired.push_back((programs[0].*values)[i] / (programs[1].*values)[i]);
   }
+  std::printf("  ratio tool/baseline %.3f (median of the run-by-run ratios %.3f)", ratio, bench::Median(paired));
+  if (target > 0) std::printf("   target <= %.2f: %s", target, ratio <= target ? "met" : "MISSED");
+  std::printf("\n");
 }
 
 }  // namespace
@@ -122,13 +132,16 @@ int wmain(int argc, wchar_t** argv) {
     gui::RunFolder folder;
     const fs::path toolDir = folder.make_dir(L"tool");
     std::vector<Program> programs;
-    programs.push_back({"tool", options.tool, folder.copy_in(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}, {}});
+    programs.push_back({"tool", options.tool, folder.copy_in(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}});
     // Binding is part of the tool's start: the simulated library sits beside it.
     folder.copy_in(options.library, toolDir);
     programs.push_back({"baseline", options.baseline, folder.copy_in(options.baseline, folder.app_dir()),
-                        L"TBaseline", {}, {}, {}, {}, {}, {}});
-    for (const auto& [name, path] : options.extras) {
-      programs.push_back({name, path, folder.copy_in(path, folder.app_dir()), L"TBaseline", {}, {}, {}, {}, {}, {}});
+                        L"TBaseline", {}, {}, {}, {}, {}});
+    for (const auto& extra : options.extras) {
+      // A folder of its own, so that only the extras that ask for it have the library beside them.
+      const fs::path dir = folder.make_dir(L"extra-" + gui::widen(extra.name));
+      if (extra.withLibrary) folder.copy_in(options.library, dir);
+      programs.push_back({extra.name, extra.program, folder.copy_in(extra.program, dir), nullptr, {}, {}, {}, {}, {}});
     }
     const std::wstring environment = bench::BenchEnvironment(folder.root() / L"state.txt");
 
@@ -144,7 +157,6 @@ int wmain(int argc, wchar_t** argv) {
     PrintFigure("peak working set at that point (PeakWorkingSetSize)", "KiB", programs, &Program::peakWorkingSetKiB,
                 1.15);
     PrintFigure("  working set at that point (WorkingSetSize)", "KiB", programs, &Program::workingSetKiB, 0);
-    PrintFigure("  private bytes at that point (PrivateUsage)", "KiB", programs, &Program::privateKiB, 0);
     PrintFigure("close: WM_CLOSE to process ended", "ms", programs, &Program::closeMs, 0);
 
     std::printf("\nfile size (bytes)\n");
