@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
+#include <knownfolders.h>
 
 #include "win32/utf8.h"
 
@@ -24,14 +24,46 @@ std::wstring variable(const wchar_t* name) {
   }
 }
 
+// Loaded only when needed: linking them would load shell32 and ole32 (over a
+// megabyte) into every process that uses the library, for a rare fallback.
+class SystemLibrary {
+ public:
+  explicit SystemLibrary(const wchar_t* name)
+      : module_(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
+  SystemLibrary(const SystemLibrary&) = delete;
+  SystemLibrary& operator=(const SystemLibrary&) = delete;
+  ~SystemLibrary() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  template <typename Proc>
+  Proc find(const char* name) const {
+    return module_ ? reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+  }
+
+ private:
+  HMODULE module_;
+};
+
+std::wstring knownLocalAppData() {
+  using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+  using FreeTaskMemory = void(WINAPI*)(LPVOID);
+  const SystemLibrary shell32(L"shell32.dll");
+  const SystemLibrary ole32(L"ole32.dll");
+  const auto getPath = shell32.find<GetKnownFolderPath>("SHGetKnownFolderPath");
+  const auto freeMemory = ole32.find<FreeTaskMemory>("CoTaskMemFree");
+  if (getPath == nullptr || freeMemory == nullptr) return {};
+  std::wstring folder;
+  wchar_t* known = nullptr;
+  if (SUCCEEDED(getPath(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
+  freeMemory(known);
+  return folder;
+}
+
 // %LOCALAPPDATA% first, so that tests can redirect the default location.
 std::wstring localAppData() {
   std::wstring folder = variable(L"LOCALAPPDATA");
   if (!folder.empty()) return folder;
-  wchar_t* known = nullptr;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
-  CoTaskMemFree(known);
-  return folder;
+  return knownLocalAppData();
 }
 
 }  // namespace
