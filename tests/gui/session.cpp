@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace gui_tests {
@@ -52,6 +53,9 @@ fs::path fixture(Fixture which)
     case Fixture::full: return required(GUI_FIXTURE_FULL, "fixture full");
     case Fixture::partial: return required(GUI_FIXTURE_PARTIAL, "fixture partial");
     case Fixture::none: return required(GUI_FIXTURE_NONE, "fixture none");
+    case Fixture::fill513: return required(GUI_FIXTURE_FILL513, "fixture fill513");
+    case Fixture::positive: return required(GUI_FIXTURE_POSITIVE, "fixture positive");
+    case Fixture::hugecount: return required(GUI_FIXTURE_HUGECOUNT, "fixture hugecount");
     }
     throw std::logic_error("unknown fixture");
 }
@@ -62,8 +66,16 @@ const char* fixture_name(Fixture which)
     case Fixture::full: return "full";
     case Fixture::partial: return "partial";
     case Fixture::none: return "none";
+    case Fixture::fill513: return "fill513";
+    case Fixture::positive: return "positive";
+    case Fixture::hugecount: return "hugecount";
     }
     return "?";
+}
+
+fs::path simulator_library()
+{
+    return required(GUI_SIMULATOR_DLL, "the simulated Tessik.dll");
 }
 
 Session::Session(const SessionOptions& options)
@@ -80,6 +92,12 @@ Session::Session(const SessionOptions& options)
     launch.working_dir = folder_.work_dir();
     launch.environment = options.environment;
     launch.environment.emplace_back(L"TESSIK_FIXTURE_LOG", fixture_log_path().wstring());
+    if (options.simulator) {
+        folder_.copy_in(simulator_library(), folder_.app_dir(), L"Tessik.dll");
+        state_file_ = options.simulator_state.value_or(folder_.root() / L"state.txt");
+        launch.environment.emplace_back(L"TESSIK_SIM_STATE", state_file_.wstring());
+        launch.environment.emplace_back(L"TESSIK_SIM_LOG", journal_path().wstring());
+    }
     process_.emplace(gui::Process::start(launch));
     main_ = gui::wait_for_top_level(pid(), {.class_name = main_class});
     // Whatever the start-up posted to itself is handled before a test looks.
@@ -111,6 +129,28 @@ std::vector<std::string> Session::fixture_log() const
     return read_lines(fixture_log_path());
 }
 
+std::vector<JournalEntry> Session::journal() const
+{
+    std::vector<JournalEntry> entries;
+    for (const std::string& line : read_lines(journal_path())) {
+        entries.push_back(parse_journal_line(line));
+    }
+    return entries;
+}
+
+void Session::write_state(const std::string& text) const
+{
+    if (state_file_.empty()) {
+        throw std::logic_error("write_state needs a session with the simulator");
+    }
+    std::ofstream out(state_file_, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + gui::narrow(state_file_.wstring()));
+    }
+}
+
 std::optional<DWORD> Session::close(gui::milliseconds timeout)
 {
     gui::post(main_, WM_CLOSE);
@@ -128,6 +168,20 @@ std::vector<std::string> read_lines(const fs::path& file)
         lines.push_back(line);
     }
     return lines;
+}
+
+JournalEntry parse_journal_line(const std::string& line)
+{
+    JournalEntry entry;
+    entry.line = line;
+    std::istringstream in(line);
+    in >> entry.event;
+    std::string pid;
+    in >> pid;
+    if (pid.starts_with("pid=")) {
+        entry.pid = static_cast<DWORD>(std::stoul(pid.substr(4)));
+    }
+    return entry;
 }
 
 } // namespace gui_tests

@@ -17,9 +17,11 @@ namespace fs = std::filesystem;
 
 // Build outputs, passed in by CMake as host paths.
 fs::path sample_exe();
-enum class Fixture { full, partial, none };
+enum class Fixture { full, partial, none, fill513, positive, hugecount };
 fs::path fixture(Fixture which);
 const char* fixture_name(Fixture which);
+// The simulated Tessik.dll (simulator/README.md).
+fs::path simulator_library();
 
 inline const std::wstring main_class = L"TForm1";
 inline const std::wstring main_caption = L"Init TESSIK";
@@ -32,7 +34,19 @@ struct SessionOptions {
     std::optional<fs::path> library_beside_exe = std::nullopt;   // copied in as Tessik.dll
     std::optional<fs::path> library_in_work_dir = std::nullopt;  // copied in as Tessik.dll
     std::vector<std::pair<std::wstring, std::wstring>> environment = {};
+    // The simulated library beside the exe, with its state file and journal in the run folder.
+    bool simulator = false;
+    // Another state file than <root>\state.txt, e.g. the one an earlier session saved.
+    std::optional<fs::path> simulator_state = std::nullopt;
 };
+
+// One journal line of the simulator: "<event> pid=<p> [k=v ...] [-> <result> [k=v ...]]".
+struct JournalEntry {
+    std::string line;   // as written
+    std::string event;  // TSK_Open, DLL_PROCESS_ATTACH, note, ...
+    DWORD pid = 0;
+};
+JournalEntry parse_journal_line(const std::string& line);
 
 class Session {
 public:
@@ -51,6 +65,13 @@ public:
     [[nodiscard]] std::vector<std::string> fixture_log() const;
     [[nodiscard]] fs::path fixture_log_path() const { return folder_.root() / L"fixture.log"; }
 
+    // The simulator's files (SessionOptions::simulator).
+    [[nodiscard]] const fs::path& state_file() const noexcept { return state_file_; }
+    [[nodiscard]] fs::path journal_path() const { return folder_.root() / L"journal.log"; }
+    [[nodiscard]] std::vector<JournalEntry> journal() const;
+    // Replaces the state file; the simulator reads it again on its next call.
+    void write_state(const std::string& text) const;
+
     // Posts WM_CLOSE and waits; the exit code, or nullopt if the process still runs.
     std::optional<DWORD> close(gui::milliseconds timeout = gui::default_timeout);
 
@@ -58,6 +79,7 @@ private:
     gui::RunFolder folder_;  // declared first: removed only after the process is gone
     std::optional<gui::Process> process_;
     HWND main_ = nullptr;
+    fs::path state_file_;
 };
 
 std::vector<std::string> read_lines(const fs::path& file);
