@@ -31,7 +31,8 @@ void TApplication::Initialize() {
 }
 
 int TApplication::Run() {
-  if (mainForm_ == nullptr) return 0;
+  // Without a window nothing could ever end the loop.
+  if (mainForm_ == nullptr || mainForm_->Handle() == nullptr) return 1;
   mainForm_->Show();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
