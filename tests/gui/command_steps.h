@@ -16,9 +16,6 @@ enum class Command { write, read };
 // What the prompt is answered with; nullopt clicks Cancel.
 using Answer = std::optional<std::wstring>;
 
-inline const std::wstring default_uid = L"-1163005939";
-inline const std::wstring sample_text = L"Hello! Please write to support@example.com for technical help.";
-
 std::wstring library_error_line(const char* hex);
 
 // Clicks the command's button and answers its prompts in order (uid, block, and for

@@ -80,9 +80,10 @@ fs::path simulator_library()
 
 Session::Session(const SessionOptions& options)
 {
-    const fs::path exe = folder_.copy_in(sample_exe(), folder_.app_dir());
+    const fs::path exe = options.program_in_place ? *options.program_in_place
+                                                  : folder_.copy_in(sample_exe(), folder_.app_dir());
     if (options.library_beside_exe) {
-        folder_.copy_in(*options.library_beside_exe, folder_.app_dir(), L"Tessik.dll");
+        folder_.copy_in(*options.library_beside_exe, exe.parent_path(), L"Tessik.dll");
     }
     if (options.library_in_work_dir) {
         folder_.copy_in(*options.library_in_work_dir, folder_.work_dir(), L"Tessik.dll");
@@ -93,7 +94,7 @@ Session::Session(const SessionOptions& options)
     launch.environment = options.environment;
     launch.environment.emplace_back(L"TESSIK_FIXTURE_LOG", fixture_log_path().wstring());
     if (options.simulator) {
-        folder_.copy_in(simulator_library(), folder_.app_dir(), L"Tessik.dll");
+        folder_.copy_in(simulator_library(), exe.parent_path(), L"Tessik.dll");
         state_file_ = options.simulator_state.value_or(folder_.root() / L"state.txt");
         launch.environment.emplace_back(L"TESSIK_SIM_STATE", state_file_.wstring());
         launch.environment.emplace_back(L"TESSIK_SIM_LOG", journal_path().wstring());

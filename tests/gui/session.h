@@ -1,7 +1,7 @@
 #pragma once
 
-// The program under test, as the GUI tests see it: a run folder, the started
-// tool, its main window and controls.
+// The program under test, as every GUI test program sees it: a run folder, the
+// started tool, its main window and controls.
 
 #include "driver/gui_driver.h"
 
@@ -29,8 +29,13 @@ inline constexpr int list_id = 1;
 inline constexpr int write_id = 2;
 inline constexpr int read_id = 3;
 inline const std::wstring not_found_line = L"Can not find Tessik.dll";
+// What the prompts propose.
+inline const std::wstring default_uid = L"-1163005939";
+inline const std::wstring sample_text = L"Hello! Please write to support@example.com for technical help.";
 
 struct SessionOptions {
+    // Started where it is (an unpacked release) instead of a copy of sample_exe().
+    std::optional<fs::path> program_in_place = std::nullopt;
     std::optional<fs::path> library_beside_exe = std::nullopt;   // copied in as Tessik.dll
     std::optional<fs::path> library_in_work_dir = std::nullopt;  // copied in as Tessik.dll
     std::vector<std::pair<std::wstring, std::wstring>> environment = {};

@@ -2,14 +2,14 @@
 // stretches it: at 144 DPI the window and controls must be 1.5 times their design
 // (rounded either way), the frame stays where it was designed, and the prompt grows.
 
-#include "tool.h"
+#include "session.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-namespace gui_suites {
+namespace gui_tests {
 namespace {
 
 using gui::Rect;
@@ -42,10 +42,10 @@ std::ostream& operator<<(std::ostream& out, const PromptLook& look)
 }
 
 // The uid prompt of a Write, measured and cancelled.
-PromptLook measure_prompt(const Tool& tool)
+PromptLook measure_prompt(const Session& session)
 {
-    gui::click(tool.write_button());
-    const gui::Prompt prompt = gui::wait_for_prompt(tool.pid());
+    gui::click(session.write_button());
+    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
     const PromptLook look{gui::window_rect(prompt.dialog()), gui::rect_in_parent(prompt.edit()),
         gui::rect_in_parent(prompt.ok())};
     prompt.cancel();
@@ -70,8 +70,8 @@ void expect_prompt_size(const PromptLook& actual, const PromptLook& expected)
 TEST(At96, PromptKeepsItsSize)
 {
     ASSERT_EQ(screen_dpi(), 96) << "this test needs the normal prefix";
-    Tool tool;
-    expect_prompt_size(measure_prompt(tool), prompt_at_96);
+    Session session({.simulator = true});
+    expect_prompt_size(measure_prompt(session), prompt_at_96);
 }
 
 struct Control {
@@ -90,29 +90,29 @@ const Control scaled_controls[] = {
 TEST(At144, WindowAndControlsAreOneAndAHalfTimesTheDesign)
 {
     ASSERT_EQ(screen_dpi(), 144) << "TESSIK_WINE_DPI=144 did not give a 144-DPI prefix";
-    Tool tool;
-    const Rect frame = gui::window_rect(tool.main());
+    Session session({.simulator = true});
+    const Rect frame = gui::window_rect(session.main());
     // Only the size scales; the designed position is kept.
     EXPECT_EQ(frame.left, 425);
     EXPECT_EQ(frame.top, 313);
     EXPECT_TRUE(within(frame, {425, 313, 900, 600}, 2)) << frame;
     for (const Control& control : scaled_controls) {
-        const Rect bounds = gui::rect_in_parent(gui::child(tool.main(), {.id = control.id}));
+        const Rect bounds = gui::rect_in_parent(gui::child(session.main(), {.id = control.id}));
         EXPECT_TRUE(within(bounds, control.at_144, 2)) << control.name << " " << bounds;
     }
     // The list must still fit the client area the larger frame leaves.
-    const Rect client = gui::client_rect(tool.main());
+    const Rect client = gui::client_rect(session.main());
     EXPECT_LE(scaled_controls[0].at_144.left + scaled_controls[0].at_144.width, client.width) << client;
     EXPECT_LE(scaled_controls[0].at_144.top + scaled_controls[0].at_144.height, client.height) << client;
-    const int item_height = gui::list_item_height(tool.list());
+    const int item_height = gui::list_item_height(session.list());
     EXPECT_TRUE(item_height == 19 || item_height == 20) << item_height;
 }
 
 TEST(At144, PromptIsLargerThanAt96)
 {
     ASSERT_EQ(screen_dpi(), 144) << "TESSIK_WINE_DPI=144 did not give a 144-DPI prefix";
-    Tool tool;
-    const PromptLook look = measure_prompt(tool);
+    Session session({.simulator = true});
+    const PromptLook look = measure_prompt(session);
     std::cout << "[          ] prompt at 144 DPI: " << look << "\n";
     // Its dialog units follow the larger font: the inside grows by about 1.5, the caption less.
     EXPECT_GE(look.frame.width, prompt_at_96.frame.width * 13 / 10) << look;
@@ -123,4 +123,4 @@ TEST(At144, PromptIsLargerThanAt96)
 }
 
 } // namespace
-} // namespace gui_suites
+} // namespace gui_tests

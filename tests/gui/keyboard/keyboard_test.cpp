@@ -2,7 +2,7 @@
 // loops (the prompt's dialog loop, the popup menu's loop) must turn them into commands.
 // The clipboard is read from this process, which shares the tool's Wine desktop.
 
-#include "tool.h"
+#include "block_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace gui_suites {
+namespace gui_tests {
 namespace {
 
 void press(HWND window, UINT key)
@@ -70,12 +70,12 @@ class PromptKeyTest : public ::testing::TestWithParam<PromptKeyCase> {};
 TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite)
 {
     const PromptKeyCase& c = GetParam();
-    Tool tool;
-    gui::click(tool.write_button());
+    Session session({.simulator = true});
+    gui::click(session.write_button());
     const std::wstring typed[] = {default_uid, L"3", typed_text};
     for (int at = 1; at <= 3; ++at) {
         SCOPED_TRACE(testing::Message() << "prompt " << at);
-        const gui::Prompt prompt = gui::wait_for_prompt(tool.pid());
+        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
         gui::send(prompt.edit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed[at - 1].c_str()));
         press(prompt.edit(), at == c.esc_at ? VK_ESCAPE : VK_RETURN);
         ASSERT_TRUE(prompt.wait_closed()) << "the prompt ignored the key";
@@ -83,18 +83,18 @@ TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite)
             break;
         }
     }
-    gui::wait_for_list_count(tool.list(), static_cast<int>(c.log.size()));
+    gui::wait_for_list_count(session.list(), static_cast<int>(c.log.size()));
     // The command has either ended or gone on to a prompt by now.
     Sleep(200);
-    gui::sync(tool.main());
-    EXPECT_EQ(tool.log(), c.log);
-    EXPECT_FALSE(gui::find_prompt(tool.pid())) << "another prompt came up";
-    EXPECT_TRUE(IsWindowEnabled(tool.main()));
+    gui::sync(session.main());
+    EXPECT_EQ(session.log(), c.log);
+    EXPECT_FALSE(gui::find_prompt(session.pid())) << "another prompt came up";
+    EXPECT_TRUE(IsWindowEnabled(session.main()));
 
-    const auto exit_code = tool.close();
+    const auto exit_code = session.close();
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_EQ(*exit_code, 0u);
-    const std::vector<std::string> journal = read_lines(tool.journal());
+    const std::vector<std::string> journal = read_lines(session.journal_path());
     const size_t writes = count_starting(journal, "TSK_Write ");
     if (c.esc_at == 0) {
         ASSERT_EQ(writes, 1u);
@@ -118,19 +118,19 @@ INSTANTIATE_TEST_SUITE_P(Prompt, PromptKeyTest, ::testing::ValuesIn(prompt_key_c
 
 TEST(Buttons, SpaceStartsTheCommandOfEitherButton)
 {
-    Tool tool;
+    Session session({.simulator = true});
     for (const int id : {write_id, read_id}) {
         SCOPED_TRACE(testing::Message() << "button " << id);
-        const int before = gui::list_count(tool.list());
-        press(gui::child(tool.main(), {.id = id}), VK_SPACE);
-        const gui::Prompt prompt = gui::wait_for_prompt(tool.pid());
+        const int before = gui::list_count(session.list());
+        press(gui::child(session.main(), {.id = id}), VK_SPACE);
+        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
         EXPECT_EQ(gui::text(prompt.label()), L"please input uid : ");
-        EXPECT_EQ(gui::list_items(tool.list()).back(), found_line);
-        EXPECT_EQ(gui::list_count(tool.list()), before + 1);
+        EXPECT_EQ(gui::list_items(session.list()).back(), found_line);
+        EXPECT_EQ(gui::list_count(session.list()), before + 1);
         prompt.cancel();
         ASSERT_TRUE(prompt.wait_closed());
     }
-    EXPECT_TRUE(tool.close().has_value());
+    EXPECT_TRUE(session.close().has_value());
 }
 
 // --- Copying the log ----------------------------------------------------------------
@@ -185,19 +185,19 @@ class CopyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        write_block(tool_, 2, L"copied");
-        log_ = read_block(tool_, 2);
+        write_block(session_, 2, L"copied");
+        log_ = read_block(session_, 2);
         ASSERT_EQ(log_.size(), 5u);
         ASSERT_EQ(log_.back(), read_label + L"copied");
     }
 
-    Tool tool_;
+    Session session_{{.simulator = true}};
     Lines log_;
 };
 
 TEST_F(CopyTest, WmCopyPutsExactlyTheSelectedLine)
 {
-    const HWND list = tool_.list();
+    const HWND list = session_.list();
     for (int index = 0; index < static_cast<int>(log_.size()); ++index) {
         SCOPED_TRACE(testing::Message() << "line " << index);
         set_clipboard(sentinel);
@@ -246,17 +246,17 @@ class ContextMenuTest : public CopyTest, public ::testing::WithParamInterface<Me
 TEST_P(ContextMenuTest, ChosenItemCopies)
 {
     const MenuCase& c = GetParam();
-    const HWND list = tool_.list();
+    const HWND list = session_.list();
     set_clipboard(sentinel);
     gui::send(list, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
     const gui::Rect at = gui::window_rect(list);
     const LPARAM point = c.from_keyboard ? -1 : MAKELPARAM(at.left + 20, at.top + 20);
     gui::post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), point);
-    const HWND menu = gui::poll_or_throw([&] { return find_menu(tool_.pid()); }, "the popup menu");
+    const HWND menu = gui::poll_or_throw([&] { return find_menu(session_.pid()); }, "the popup menu");
     for (const UINT key : c.keys) {
         press(menu, key);
     }
-    ASSERT_TRUE(gui::poll([&] { return find_menu(tool_.pid()) == nullptr; })) << "the menu is still up";
+    ASSERT_TRUE(gui::poll([&] { return find_menu(session_.pid()) == nullptr; })) << "the menu is still up";
     gui::sync(list);  // the copy happens after the menu loop returns
 
     const std::wstring expected = c.copied == Copied::all_lines ? joined(log_)
@@ -264,11 +264,11 @@ TEST_P(ContextMenuTest, ChosenItemCopies)
                                                              : sentinel;
     EXPECT_EQ(clipboard_text(), expected);
     // The window goes on working after the menu.
-    EXPECT_EQ(read_block(tool_, 2).back(), read_label + L"copied");
+    EXPECT_EQ(read_block(session_, 2).back(), read_label + L"copied");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, ContextMenuTest, ::testing::ValuesIn(menu_cases),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
-} // namespace gui_suites
+} // namespace gui_tests

@@ -2,7 +2,7 @@
 // exe's version, and that the unpacked tool runs, first alone and then with the
 // simulated library copied beside it as its README says.
 
-#include "tool.h"
+#include "block_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace gui_suites {
+namespace gui_tests {
 namespace {
 
 const fs::path unpacked = fs::path(GUI_PACKAGE_UNPACKED);
@@ -124,11 +124,9 @@ private:
     gui::RunFolder folder_;
 };
 
-Tool start_unpacked(const UnpackedCopy& copy)
+Session start_unpacked(const UnpackedCopy& copy)
 {
-    return Tool({.program = copy.dir() / "sample.exe",
-        .copy_program = false,
-        .simulator = false,
+    return Session({.program_in_place = copy.dir() / "sample.exe",
         .environment = {{L"TESSIK_SIM_STATE", copy.state_file().wstring()}}});
 }
 
@@ -137,20 +135,20 @@ TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt)
     const UnpackedCopy copy;
     {
         SCOPED_TRACE("as unpacked: the library in simulated-library/ must not be picked up");
-        Tool tool = start_unpacked(copy);
-        EXPECT_EQ(gui::wait_for_list_count(tool.list(), 1), Lines{not_found_line});
-        const auto exit_code = tool.close();
+        Session session = start_unpacked(copy);
+        EXPECT_EQ(gui::wait_for_list_count(session.list(), 1), Lines{not_found_line});
+        const auto exit_code = session.close();
         ASSERT_TRUE(exit_code.has_value());
         EXPECT_EQ(*exit_code, 0u);
     }
     fs::copy_file(copy.dir() / "simulated-library" / "Tessik.dll", copy.dir() / "Tessik.dll");
     {
         SCOPED_TRACE("with simulated-library/Tessik.dll copied beside sample.exe");
-        Tool tool = start_unpacked(copy);
-        EXPECT_EQ(tool.log(), Lines{});
-        EXPECT_EQ(write_block(tool, 1, L"from the zip"), (Lines{found_line, default_uid, write_ok_line}));
-        EXPECT_EQ(read_block(tool, 1).back(), read_label + L"from the zip");
-        const auto exit_code = tool.close();
+        Session session = start_unpacked(copy);
+        EXPECT_EQ(session.log(), Lines{});
+        EXPECT_EQ(write_block(session, 1, L"from the zip"), (Lines{found_line, default_uid, write_ok_line}));
+        EXPECT_EQ(read_block(session, 1).back(), read_label + L"from the zip");
+        const auto exit_code = session.close();
         ASSERT_TRUE(exit_code.has_value());
         EXPECT_EQ(*exit_code, 0u);
     }
@@ -159,4 +157,4 @@ TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt)
 }
 
 } // namespace
-} // namespace gui_suites
+} // namespace gui_tests

@@ -2,7 +2,7 @@
 // against the simulated library. The tool must answer every step in time, keep every
 // log line in order and not grow with each command or prompt.
 
-#include "tool.h"
+#include "block_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace gui_suites {
+namespace gui_tests {
 namespace {
 
 using std::chrono::duration_cast;
@@ -21,6 +21,20 @@ using std::chrono::duration_cast;
 constexpr int cycles = 500;
 // Far above a normal step (tens of ms) and far below a hang.
 constexpr gui::milliseconds step_timeout{5000};
+
+// One log line: reading every line on each poll would make a long run quadratic.
+std::wstring log_line(HWND list, int index)
+{
+    const auto at = static_cast<WPARAM>(index);
+    const LRESULT length = gui::send(list, LB_GETTEXTLEN, at);
+    if (length < 0) {
+        throw std::runtime_error("no log line " + std::to_string(index));
+    }
+    std::wstring line(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = gui::send(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(line.data()));
+    line.resize(copied < 0 ? 0 : static_cast<size_t>(copied));
+    return line;
+}
 
 // Handles of a process from the system's handle table (NtQuerySystemInformation class 16),
 // because Wine answers GetProcessHandleCount for another process with 0.
@@ -96,14 +110,14 @@ std::ostream& operator<<(std::ostream& out, const Usage& u)
                << " KiB, windows " << u.windows;
 }
 
-Usage measure(const Tool& tool)
+Usage measure(const Session& session)
 {
-    const HANDLE process = tool.process();
+    const HANDLE process = session.process().handle();
     Usage usage;
     usage.gdi_objects = GetGuiResources(process, GR_GDIOBJECTS);
     usage.user_objects = GetGuiResources(process, GR_USEROBJECTS);
     if (!GetProcessHandleCount(process, &usage.handles) || usage.handles == 0) {
-        usage.handles = handles_in_system_table(tool.pid());
+        usage.handles = handles_in_system_table(session.pid());
     }
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
@@ -112,7 +126,7 @@ Usage measure(const Tool& tool)
     }
     usage.private_bytes = counters.PagefileUsage;
     usage.working_set = counters.WorkingSetSize;
-    usage.windows = windows_of(tool.pid());
+    usage.windows = windows_of(session.pid());
     return usage;
 }
 
@@ -120,8 +134,8 @@ Usage measure(const Tool& tool)
 // millisecond, not every 10 like the driver: 3,500 steps would otherwise cost a minute more.
 class Driver {
 public:
-    explicit Driver(const Tool& tool)
-        : tool_(tool), list_(tool.list()), write_(tool.write_button()), read_(tool.read_button())
+    explicit Driver(const Session& session)
+        : session_(session), list_(session.list()), write_(session.write_button()), read_(session.read_button())
     {
     }
 
@@ -189,7 +203,7 @@ private:
     // The proposal is checked too: a prompt that kept an old text would show here.
     void answer(const std::wstring& proposal, const std::wstring& value)
     {
-        const gui::Prompt prompt = *wait([&] { return gui::find_prompt(tool_.pid()); }, "a prompt");
+        const gui::Prompt prompt = *wait([&] { return gui::find_prompt(session_.pid()); }, "a prompt");
         const std::wstring shown = gui::text(prompt.edit());
         if (shown != proposal) {
             throw std::runtime_error(
@@ -199,7 +213,7 @@ private:
         wait([&] { return !IsWindow(prompt.dialog()) || !IsWindowVisible(prompt.dialog()); }, "the prompt to close");
     }
 
-    const Tool& tool_;
+    const Session& session_;
     HWND list_;
     HWND write_;
     HWND read_;
@@ -210,10 +224,10 @@ private:
 
 TEST(Soak, FiveHundredWriteReadCyclesKeepTheLogAndDoNotGrow)
 {
-    Tool tool;
-    ASSERT_EQ(tool.log(), Lines{}) << "the simulated library did not load";
+    Session session({.simulator = true});
+    ASSERT_EQ(session.log(), Lines{}) << "the simulated library did not load";
 
-    Driver driver(tool);
+    Driver driver(session);
     // Each cycle writes a text of its own and reads it back from the same block.
     const auto cycle = [&](int i) {
         const std::wstring text = L"soak " + std::to_wstring(i);
@@ -222,13 +236,13 @@ TEST(Soak, FiveHundredWriteReadCyclesKeepTheLogAndDoNotGrow)
     };
     const auto start = gui::Clock::now();
     ASSERT_NO_THROW(cycle(0));
-    const Usage first = measure(tool);
+    const Usage first = measure(session);
     for (int i = 1; i < cycles; ++i) {
         ASSERT_NO_THROW(cycle(i)) << "cycle " << i;
     }
     const auto elapsed = duration_cast<gui::milliseconds>(gui::Clock::now() - start);
-    gui::sync(tool.main());
-    const Usage last = measure(tool);
+    gui::sync(session.main());
+    const Usage last = measure(session);
 
     std::cout << "[          ] " << cycles << " cycles in " << elapsed.count() << " ms, slowest step "
               << driver.slowest_step().count() << " ms\n"
@@ -237,7 +251,7 @@ TEST(Soak, FiveHundredWriteReadCyclesKeepTheLogAndDoNotGrow)
     RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
 
     // Read again as a whole: a line changed or added after its step would show here.
-    const Lines log = tool.log();
+    const Lines log = session.log();
     EXPECT_EQ(log.size(), static_cast<size_t>(cycles) * 5);
     EXPECT_GE(log.size(), 1000u);
     EXPECT_TRUE(log == driver.expected()) << "the log differs from the lines seen during the run";
@@ -257,15 +271,15 @@ TEST(Soak, FiveHundredWriteReadCyclesKeepTheLogAndDoNotGrow)
     EXPECT_LE(last.private_bytes, first.private_bytes + memory_slack);
     EXPECT_LE(last.working_set, first.working_set + memory_slack);
 
-    const auto exit_code = tool.close();
+    const auto exit_code = session.close();
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_EQ(*exit_code, 0u);
     // Each of the 1,000 opens was closed before the library was unloaded.
-    const std::vector<std::string> journal = read_lines(tool.journal());
+    const std::vector<std::string> journal = read_lines(session.journal_path());
     ASSERT_FALSE(journal.empty());
     EXPECT_NE(journal.back().find("DLL_PROCESS_DETACH"), std::string::npos) << journal.back();
     EXPECT_NE(journal.back().find("cause=FreeLibrary openHandles=0"), std::string::npos) << journal.back();
 }
 
 } // namespace
-} // namespace gui_suites
+} // namespace gui_tests
