@@ -2,27 +2,72 @@
 
 #include <windows.h>
 
-std::optional<std::string> ToAnsi(std::wstring_view text) {
-  if (text.empty()) return std::string();
+namespace {
+
+// WideCharToMultiByte takes different flags for different kinds of code page and
+// fails (ERROR_INVALID_FLAGS / ERROR_INVALID_PARAMETER) when given others.
+enum class Kind {
+  // Single- and double-byte code pages: no best-fit look-alikes, and the
+  // default-character flag reports what could not be held.
+  Table,
+  // UTF-8 and GB18030 hold every character; only an unpaired surrogate can fail,
+  // and only WC_ERR_INVALID_CHARS says so. No used-default pointer is allowed.
+  Unicode,
+  // ISO-2022, HZ, ISCII, UTF-7, symbol: flags must be 0; a loss shows only in a round trip.
+  NoFlags,
+};
+
+Kind KindOf(unsigned codePage) {
+  if (codePage == CP_UTF8 || codePage == 54936) return Kind::Unicode;
+  if (codePage == CP_UTF7 || codePage == 42 || (codePage >= 50220 && codePage <= 50229) ||
+      (codePage >= 57002 && codePage <= 57011)) {
+    return Kind::NoFlags;
+  }
+  return Kind::Table;
+}
+
+// The size WideCharToMultiByte reports, or nothing if a character was lost.
+std::optional<std::string> Convert(std::wstring_view text, unsigned codePage, DWORD flags, BOOL* usedDefault) {
   const int wideLength = static_cast<int>(text.size());
-  BOOL usedDefault = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength, nullptr, 0,
-                                       nullptr, &usedDefault);
-  if (size <= 0 || usedDefault) return std::nullopt;
+  const int size =
+      WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefault);
+  if (size <= 0 || (usedDefault != nullptr && *usedDefault)) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength, bytes.data(), size, nullptr,
-                      &usedDefault);
-  if (usedDefault) return std::nullopt;
+  const int written =
+      WideCharToMultiByte(codePage, flags, text.data(), wideLength, bytes.data(), size, nullptr, usedDefault);
+  if (written != size || (usedDefault != nullptr && *usedDefault)) return std::nullopt;
   return bytes;
 }
 
-std::wstring FromAnsi(std::string_view bytes) {
-  if (bytes.empty()) return std::wstring();
-  const int byteLength = static_cast<int>(bytes.size());
-  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), byteLength, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), byteLength, text.data(), size);
-  return text;
-}
+}  // namespace
 
 unsigned AnsiCodePage() { return GetACP(); }
+
+std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage) {
+  if (text.empty()) return std::string();
+  switch (KindOf(codePage)) {
+    case Kind::Table: {
+      BOOL usedDefault = FALSE;
+      return Convert(text, codePage, WC_NO_BEST_FIT_CHARS, &usedDefault);
+    }
+    case Kind::Unicode:
+      return Convert(text, codePage, WC_ERR_INVALID_CHARS, nullptr);
+    case Kind::NoFlags: {
+      auto bytes = Convert(text, codePage, 0, nullptr);
+      if (bytes && FromAnsi(*bytes, codePage) != text) return std::nullopt;
+      return bytes;
+    }
+  }
+  return std::nullopt;
+}
+
+std::wstring FromAnsi(std::string_view bytes, unsigned codePage) {
+  if (bytes.empty()) return std::wstring();
+  // Flags 0 suit every code page; without MB_ERR_INVALID_CHARS a stray byte reads as U+FFFD.
+  const int byteLength = static_cast<int>(bytes.size());
+  const int size = MultiByteToWideChar(codePage, 0, bytes.data(), byteLength, nullptr, 0);
+  if (size <= 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), byteLength, text.data(), size);
+  return text;
+}

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "ansi_text.h"
+#include "dpi.h"
 #include "exception.h"
 
 TApplication Application;
@@ -60,3 +61,5 @@ void TApplication::ShowException(const std::wstring& message) {
 }
 
 HWND TApplication::MainWindow() const { return mainForm_ ? mainForm_->Handle() : nullptr; }
+
+int TApplication::MainFormDpi() const { return mainForm_ ? mainForm_->Dpi() : SystemDpi(); }

@@ -35,6 +35,8 @@ class TApplication {
 
   bool IsMainForm(const TForm* form) const { return form == mainForm_; }
   HWND MainWindow() const;
+  // The DPI the main form is laid out for; the system's while there is none.
+  int MainFormDpi() const;
 
  private:
   std::vector<std::unique_ptr<TForm>> forms_;

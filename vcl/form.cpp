@@ -3,17 +3,12 @@
 #include <utility>
 
 #include "application.h"
+#include "dpi.h"
+#include "screen_fit.h"
 
 namespace {
 
 constexpr wchar_t kIconResource = 1;
-
-int SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
 
 void RegisterFormClass(const wchar_t* className, WNDPROC windowProc) {
   WNDCLASSEXW windowClass{};
@@ -39,12 +34,25 @@ TForm::~TForm() {
 
 void TForm::Create() {
   RegisterFormClass(design_.className, &TForm::WindowProc);
-  // A DPI-aware window is not stretched by the system: the design is scaled here.
-  const int dpi = SystemDpi();
   const Bounds& b = design_.bounds;
   CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top,
-                  ScaleToDpi(b.width, dpi), ScaleToDpi(b.height, dpi), nullptr, nullptr, GetModuleHandleW(nullptr),
-                  this);
+                  b.width, b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (handle_ != nullptr) PlaceOnScreen();
+}
+
+void TForm::PlaceOnScreen() {
+  // A DPI-aware window is not stretched by the system: the design is scaled here.
+  const Bounds& b = design_.bounds;
+  const Bounds scaled{b.left, b.top, ScaleToDpi(b.width, dpi_), ScaleToDpi(b.height, dpi_)};
+  Bounds placed = scaled;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{b.left, b.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    placed = MoveInto(scaled, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Insert(TButton& button) {
@@ -53,10 +61,13 @@ void TForm::Insert(TButton& button) {
 }
 
 void TForm::Rescale(int dpi) {
-  font_.reset(CreateFontW(ScaleToDpi(design_.fontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, design_.fontName));
-  for (TControl* control : components_) control->Place(dpi, font_.get());
+  dpi_ = dpi;
+  UniqueFont font(CreateFontW(ScaleToDpi(design_.fontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, design_.fontName));
+  for (TControl* control : components_) control->Place(dpi, font.get());
+  // Freed only now that no control draws with it any more.
+  font_ = std::move(font);
 }
 
 void TForm::Show() {
@@ -85,7 +96,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       CreateComponents();
-      Rescale(SystemDpi());
+      // No WM_DPICHANGED comes at creation: the window's own DPI is asked for.
+      Rescale(WindowDpi(handle_));
       if (OnCreate) OnCreate();
       return 0;
     case WM_DPICHANGED: {

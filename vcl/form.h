@@ -25,6 +25,8 @@ class TForm {
   void Create();
   void Show();
   HWND Handle() const { return handle_; }
+  // The DPI the window is laid out for now.
+  int Dpi() const { return dpi_; }
 
  protected:
   // Called while the window is being created, before OnCreate.
@@ -43,9 +45,12 @@ class TForm {
   void Click(HWND control);
   // Scales the font and every component's designed bounds to dpi.
   void Rescale(int dpi);
+  // The designed frame scaled to the DPI, moved onto its monitor's work area.
+  void PlaceOnScreen();
 
   FormDesign design_;
   HWND handle_ = nullptr;
+  int dpi_ = 96;
   UniqueFont font_;
   std::vector<TControl*> components_;
   std::vector<TButton*> buttons_;

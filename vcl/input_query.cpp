@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "dialog_template.h"
+#include "dpi.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr short kEditHeight = 12;
 constexpr short kButtonWidth = 50;
 constexpr short kButtonHeight = 14;
 constexpr short kGap = 6;
+constexpr WORD kFontPoints = 8;
 
 struct PromptState {
   std::wstring_view prompt;
@@ -118,8 +120,12 @@ std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_v
   const short okLeft = kWidth / 2 - kButtonWidth - 2;
   const short cancelLeft = kWidth / 2 + 2;
 
-  DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, kWidth, height, caption, 8,
-                        L"MS Sans Serif");
+  // The dialog manager sizes the font for the owner's DPI where it knows it (per-monitor
+  // v2), else for the system DPI; the difference to the form's own DPI is made up here.
+  HWND owner = Application.MainWindow();
+  const auto points = static_cast<WORD>(MulDiv(kFontPoints, Application.MainFormDpi(), WindowDpi(owner)));
+  DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, kWidth, height, caption,
+                        points, L"MS Sans Serif");
   dialog.AddItem(0x0082, kPromptId, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin, kPromptLineHeight);
   dialog.AddItem(0x0081, kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop, kWidth - 2 * kMargin,
                  kEditHeight);
@@ -128,7 +134,7 @@ std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_v
                  L"Cancel");
 
   PromptState state{prompt, initialText, {}};
-  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), Application.MainWindow(),
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner,
                                                  &PromptProc, reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;
   return state.answer;

@@ -15,6 +15,8 @@
 #include "application.h"
 #include "clipboard.h"
 #include "exception.h"
+#include "controls.h"
+#include "dpi.h"
 #include "form.h"
 #include "input_query.h"
 
@@ -22,17 +24,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(AnsiText, KeepsWhatTheCodePageHoldsAndRefusesTheRest) {
-  ASSERT_EQ(AnsiCodePage(), 1252u) << "these cases are written for the Western code page";
-  EXPECT_EQ(ToAnsi(L"Gr\x00FC\x00DF" L"e"), std::optional<std::string>("Gr\xFC\xDF" "e"));
-  EXPECT_EQ(ToAnsi(L""), std::optional<std::string>(""));
-  EXPECT_EQ(ToAnsi(L"\x20AC"), std::optional<std::string>("\x80"));  // the euro sign is in 1252
-  EXPECT_EQ(ToAnsi(L"\x4E2D"), std::nullopt);                        // a CJK character is not
-  // A best-fit look-alike ("a" for a-macron) would silently change the text.
-  EXPECT_EQ(ToAnsi(L"\x0101"), std::nullopt);
-  EXPECT_EQ(ToAnsi(L"ok \x4E2D ok"), std::nullopt);
-  EXPECT_EQ(FromAnsi("Gr\xFC\xDF" "e"), L"Gr\x00FC\x00DF" L"e");
-  EXPECT_EQ(FromAnsi(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
+struct Conversion {
+  const char* name;
+  unsigned codePage;
+  std::wstring text;
+  std::optional<std::string> bytes;  // nothing: refused
+};
+
+// One row per kind of code page and what it must refuse; each kind takes its own flags.
+const Conversion kConversions[] = {
+    {"WesternUmlauts", 1252, L"Gr\u00FC\u00DF" L"e", "Gr\xFC\xDF" "e"},
+    {"WesternEuro", 1252, L"\u20AC", "\x80"},
+    {"WesternNoCjk", 1252, L"ok \u4E2D ok", std::nullopt},
+    // A best-fit look-alike ("a" for a-macron) would silently change the text.
+    {"WesternNoBestFit", 1252, L"\u0101", std::nullopt},
+    {"Cyrillic", 1251, L"\u041F\u0440\u0438\u0432\u0435\u0442", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+    {"CyrillicNoUmlaut", 1251, L"\u00FC", std::nullopt},
+    {"Japanese", 932, L"\u65E5\u672C", "\x93\xFA\x96\x7B"},
+    {"JapaneseHalfWidthKana", 932, L"\uFF71", "\xB1"},
+    {"JapaneseNoHangul", 932, L"\uD55C", std::nullopt},
+    {"Chinese", 936, L"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+    {"ChineseNoKana", 936, L"\uFF71", std::nullopt},
+    {"Utf8", CP_UTF8, L"Gr\u00FC\u00DF" L"e", "\x47\x72\xC3\xBC\xC3\x9F\x65"},
+    {"Utf8Cjk", CP_UTF8, L"\u4E2D", "\xE4\xB8\xAD"},
+    // Neither U+FFFD nor '?' may be stored for an unpaired surrogate.
+    {"Utf8LoneHighSurrogate", CP_UTF8, std::wstring(L"a\xD800" L"b"), std::nullopt},
+    {"Utf8LoneLowSurrogate", CP_UTF8, std::wstring(L"\xDC00"), std::nullopt},
+    {"Utf8SurrogatePair", CP_UTF8, L"\U0001F600", "\xF0\x9F\x98\x80"},
+    // A code page that takes no flags at all; a loss shows only in the round trip.
+    {"Utf7", CP_UTF7, L"a+b", "a+-b"},
+    {"Empty", CP_UTF8, L"", ""},
+};
+
+TEST(AnsiText, EachKindOfCodePageKeepsWhatItHoldsAndRefusesTheRest) {
+  for (const Conversion& c : kConversions) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToAnsi(c.text, c.codePage), c.bytes);
+    if (c.bytes) {
+      EXPECT_EQ(FromAnsi(*c.bytes, c.codePage), c.text);
+    }
+  }
+}
+
+TEST(AnsiText, BytesTheCodePageDoesNotDefineReadBackWithoutFailing) {
+  EXPECT_EQ(FromAnsi("a\xFF" "b", CP_UTF8), L"a\uFFFD" L"b");
+  EXPECT_EQ(FromAnsi("\xC3", CP_UTF8), L"\uFFFD");  // a sequence cut short
+  EXPECT_EQ(FromAnsi(std::string("a\0b", 3), 1252), std::wstring(L"a\0b", 3));
 }
 
 TEST(Clipboard, HoldsTheCopiedText) {
@@ -152,6 +189,101 @@ TEST(ErrorBox, AddsAFullStopOnlyWhenTheMessageLacksOne) {
     user.join();
     EXPECT_EQ(seen, shown);
   }
+}
+
+// A form like the main window: a list and two buttons.
+const FormDesign kLogDesign{L"TVclDpiForm", L"Vcl DPI test", {425, 313, 600, 400}, L"MS Sans Serif", -11};
+
+class LogForm : public TForm {
+ public:
+  LogForm() : TForm(kLogDesign) {}
+  TListBox List;
+  TButton Write;
+  TButton Read;
+
+ protected:
+  void CreateComponents() override {
+    List.Create(Handle(), 1, ListBoxDesign{{5, 10, 580, 303}, 13});
+    Write.Create(Handle(), 2, ButtonDesign{L"Write", {240, 328, 75, 25}});
+    Read.Create(Handle(), 3, ButtonDesign{L"Read", {456, 328, 75, 25}});
+    Insert(List);
+    Insert(Write);
+    Insert(Read);
+  }
+};
+
+LONG FontHeight(HWND window) {
+  LOGFONTW font{};
+  const auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+  if (handle == nullptr || GetObjectW(handle, sizeof font, &font) == 0) return 0;
+  return font.lfHeight;
+}
+
+RECT RectInParent(HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+struct PromptMeasure {
+  LONG fontHeight = 0;
+  RECT edit{};
+};
+
+// Opens a prompt, lets another thread measure it and cancel it.
+PromptMeasure MeasurePrompt() {
+  const DWORD uiThread = GetCurrentThreadId();
+  PromptMeasure measure;
+  std::thread user([&] {
+    if (HWND prompt = WaitForDialog(uiThread, L"Input")) {
+      measure.fontHeight = FontHeight(prompt);
+      measure.edit = RectInParent(GetDlgItem(prompt, 101));
+      PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  InputQuery(L"Input", L"please input uid : ", L"1");
+  user.join();
+  return measure;
+}
+
+// Moved to a monitor of 144 DPI: the system sends WM_DPICHANGED with the frame it suggests.
+TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
+  ASSERT_EQ(SystemDpi(), 96) << "written for a 96-DPI prefix";
+  LogForm* form = nullptr;
+  Application.CreateForm(form);
+  form->Show();
+  const HWND controls[] = {form->List.Handle(), form->Write.Handle(), form->Read.Handle()};
+  for (HWND control : controls) EXPECT_EQ(FontHeight(control), -11);
+  const PromptMeasure before = MeasurePrompt();
+  EXPECT_EQ(before.fontHeight, -11);
+
+  RECT suggested{40, 50, 40 + 900, 50 + 600};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  RECT frame{};
+  GetWindowRect(form->Handle(), &frame);
+  EXPECT_EQ(Describe(frame), Describe(suggested));
+  EXPECT_EQ(form->Dpi(), 144);
+  // 1.5 times the design, rounded as MulDiv rounds: list {5,10 580x303}, buttons {240|456,328 75x25}.
+  const RECT scaled[] = {{8, 15, 8 + 870, 15 + 455}, {360, 492, 360 + 113, 492 + 38}, {684, 492, 684 + 113, 492 + 38}};
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FontHeight(controls[i]), -17);  // -11 * 1.5, rounded away from zero
+    EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled[i]));
+  }
+  EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0), 20);
+
+  // A prompt opened afterwards follows the form's DPI, not the system's.
+  const PromptMeasure after = MeasurePrompt();
+  EXPECT_EQ(after.fontHeight, -16);  // 12 points at 96 DPI
+  EXPECT_GE(after.edit.right - after.edit.left, (before.edit.right - before.edit.left) * 13 / 10);
+  EXPECT_GE(after.edit.bottom - after.edit.top, (before.edit.bottom - before.edit.top) * 13 / 10);
 }
 
 }  // namespace
