@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -250,6 +251,35 @@ PromptMeasure MeasurePrompt() {
   InputQuery(L"Input", L"please input uid : ", L"1");
   user.join();
   return measure;
+}
+
+// The first layout on a screen of each DPI, as the tool lays out with its manifest's
+// per-monitor awareness: the controls' font and the prompt's. Run in the DPI prefixes too.
+TEST(Dpi, FirstLayoutAndPromptFollowTheScreenDpi) {
+  // As sample.exe's manifest declares; looked up because the headers' target predates it.
+  using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const auto setAwareness = reinterpret_cast<SetAwareness>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+  ASSERT_NE(setAwareness, nullptr);
+  // Wine 8 knows only the first per-monitor awareness.
+  ASSERT_TRUE(setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != nullptr ||
+              setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) != nullptr);
+  const struct {
+    int dpi;
+    LONG font;    // the design's -11, scaled
+    LONG prompt;  // 8 points
+  } expected[] = {{96, -11, -11}, {120, -14, -13}, {144, -17, -16}, {192, -22, -21}};
+  const int dpi = SystemDpi();
+  const auto row = std::find_if(std::begin(expected), std::end(expected), [&](const auto& r) { return r.dpi == dpi; });
+  ASSERT_NE(row, std::end(expected)) << "no expected fonts for " << dpi << " DPI";
+  LogForm* form = nullptr;
+  Application.CreateForm(form);
+  form->Show();
+  EXPECT_EQ(form->Dpi(), dpi);
+  for (HWND control : {form->List.Handle(), form->Write.Handle(), form->Read.Handle()}) {
+    EXPECT_EQ(FontHeight(control), row->font);
+  }
+  EXPECT_EQ(MeasurePrompt().fontHeight, row->prompt);
 }
 
 // Moved to a monitor of 144 DPI: the system sends WM_DPICHANGED with the frame it suggests.

@@ -1,6 +1,7 @@
-// The tool on screens of 96 and 144 DPI. It declares itself DPI-aware, so nothing
-// stretches it: at 144 DPI the window and controls must be 1.5 times their design
-// (rounded either way), the frame stays where it was designed, and the prompt grows.
+// The tool on screens of 96, 120, 144 and 192 DPI, each in a prefix of its own. It
+// declares itself DPI-aware, so nothing stretches it: the window, its controls and
+// their font must be scaled from the design, the frame stays where it was designed
+// unless it would leave the screen's work area, and the prompt grows with the DPI.
 
 #include "session.h"
 
@@ -20,14 +21,6 @@ int screen_dpi()
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi;
-}
-
-// Bounds allowed to differ by rounding: each field within tolerance of the expected one.
-bool within(const Rect& actual, const Rect& expected, int tolerance)
-{
-    return std::abs(actual.left - expected.left) <= tolerance && std::abs(actual.top - expected.top) <= tolerance
-        && std::abs(actual.width - expected.width) <= tolerance
-        && std::abs(actual.height - expected.height) <= tolerance;
 }
 
 struct PromptLook {
@@ -58,68 +51,114 @@ PromptLook measure_prompt(const Session& session)
 // The prompt at 96 DPI under Wine, as measured by At96.PromptKeepsItsSize.
 const PromptLook prompt_at_96{{0, 0, 321, 126}, {14, 33, 287, 20}, {0, 0, 88, 23}};
 
-void expect_prompt_size(const PromptLook& actual, const PromptLook& expected)
+// What the tool must look like at one DPI: the design {425,313 600x400}, list
+// {5,10 580x303} with items of 13, buttons {240|456,328 75x25} and the font of -11,
+// scaled as MulDiv rounds; the frame where it fits the 1280x1024 screen of the tests.
+// (Wine 8 answers WM_GETFONT from another process with 0: the fonts are checked at
+// each DPI by the form layer's own test, Vcl.Dpi.)
+struct Look {
+    int dpi;
+    Rect frame;
+    Rect list;
+    Rect write;
+    Rect read;
+    int item_height;
+};
+
+const Look looks[] = {
+    {96, {425, 313, 600, 400}, {5, 10, 580, 303}, {240, 328, 75, 25}, {456, 328, 75, 25}, 13},
+    {120, {425, 313, 750, 500}, {6, 13, 725, 379}, {300, 410, 94, 31}, {570, 410, 94, 31}, 16},
+    // 425 + 900 would pass the right edge by 45: moved left, not shrunk.
+    {144, {380, 313, 900, 600}, {8, 15, 870, 455}, {360, 492, 113, 38}, {684, 492, 113, 38}, 20},
+    // 1200x800 from 425,313 would pass the right edge by 345 and the bottom by 89.
+    {192, {80, 224, 1200, 800}, {10, 20, 1160, 606}, {480, 656, 150, 50}, {912, 656, 150, 50}, 26},
+};
+
+const Look& look_at(int dpi)
 {
-    EXPECT_EQ(actual.frame.width, expected.frame.width) << actual;
-    EXPECT_EQ(actual.frame.height, expected.frame.height) << actual;
-    EXPECT_EQ(actual.edit, expected.edit) << actual;
-    EXPECT_EQ(actual.ok.width, expected.ok.width) << actual;
-    EXPECT_EQ(actual.ok.height, expected.ok.height) << actual;
+    for (const Look& look : looks) {
+        if (look.dpi == dpi) {
+            return look;
+        }
+    }
+    throw std::runtime_error("no expected look for " + std::to_string(dpi) + " DPI");
+}
+
+void expect_window(const Session& session, const Look& look, const Rect& frame)
+{
+    EXPECT_EQ(gui::window_rect(session.main()), frame);
+    const struct {
+        const char* name;
+        HWND control;
+        Rect bounds;
+    } controls[] = {
+        {"list", session.list(), look.list},
+        {"Write", session.write_button(), look.write},
+        {"Read", session.read_button(), look.read},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_EQ(gui::rect_in_parent(control.control), control.bounds);
+    }
+    // The list must still fit the client area the larger frame leaves.
+    const Rect client = gui::client_rect(session.main());
+    EXPECT_LE(look.list.left + look.list.width, client.width) << client;
+    EXPECT_LE(look.list.top + look.list.height, client.height) << client;
+    EXPECT_EQ(gui::list_item_height(session.list()), look.item_height);
 }
 
 TEST(At96, PromptKeepsItsSize)
 {
     ASSERT_EQ(screen_dpi(), 96) << "this test needs the normal prefix";
     Session session({.simulator = true});
-    expect_prompt_size(measure_prompt(session), prompt_at_96);
+    const PromptLook look = measure_prompt(session);
+    EXPECT_EQ(look.frame.width, prompt_at_96.frame.width) << look;
+    EXPECT_EQ(look.frame.height, prompt_at_96.frame.height) << look;
+    EXPECT_EQ(look.edit, prompt_at_96.edit) << look;
+    EXPECT_EQ(look.ok.width, prompt_at_96.ok.width) << look;
+    EXPECT_EQ(look.ok.height, prompt_at_96.ok.height) << look;
 }
 
-struct Control {
-    const char* name;
-    int id;
-    Rect at_144;
-};
-
-// 1.5 times the design: list {5,10 580x303}, buttons {240|456,328 75x25}.
-const Control scaled_controls[] = {
-    {"list", list_id, {8, 15, 870, 455}},
-    {"Write", write_id, {360, 492, 113, 38}},
-    {"Read", read_id, {684, 492, 113, 38}},
-};
-
-TEST(At144, WindowAndControlsAreOneAndAHalfTimesTheDesign)
+// Registered once per DPI prefix (120, 144, 192) and once in the normal one.
+TEST(Scaled, WindowControlsAndFontFollowTheScreenDpi)
 {
-    ASSERT_EQ(screen_dpi(), 144) << "TESSIK_WINE_DPI=144 did not give a 144-DPI prefix";
+    const Look& look = look_at(screen_dpi());
     Session session({.simulator = true});
-    const Rect frame = gui::window_rect(session.main());
-    // Only the size scales; the designed position is kept.
-    EXPECT_EQ(frame.left, 425);
-    EXPECT_EQ(frame.top, 313);
-    EXPECT_TRUE(within(frame, {425, 313, 900, 600}, 2)) << frame;
-    for (const Control& control : scaled_controls) {
-        const Rect bounds = gui::rect_in_parent(gui::child(session.main(), {.id = control.id}));
-        EXPECT_TRUE(within(bounds, control.at_144, 2)) << control.name << " " << bounds;
-    }
-    // The list must still fit the client area the larger frame leaves.
-    const Rect client = gui::client_rect(session.main());
-    EXPECT_LE(scaled_controls[0].at_144.left + scaled_controls[0].at_144.width, client.width) << client;
-    EXPECT_LE(scaled_controls[0].at_144.top + scaled_controls[0].at_144.height, client.height) << client;
-    const int item_height = gui::list_item_height(session.list());
-    EXPECT_TRUE(item_height == 19 || item_height == 20) << item_height;
+    expect_window(session, look, look.frame);
 }
 
-TEST(At144, PromptIsLargerThanAt96)
+TEST(Scaled, PromptGrowsWithTheScreenDpi)
 {
-    ASSERT_EQ(screen_dpi(), 144) << "TESSIK_WINE_DPI=144 did not give a 144-DPI prefix";
+    const int dpi = screen_dpi();
+    ASSERT_GT(dpi, 96) << "this test needs a prefix of a higher DPI";
     Session session({.simulator = true});
     const PromptLook look = measure_prompt(session);
-    std::cout << "[          ] prompt at 144 DPI: " << look << "\n";
-    // Its dialog units follow the larger font: the inside grows by about 1.5, the caption less.
-    EXPECT_GE(look.frame.width, prompt_at_96.frame.width * 13 / 10) << look;
-    EXPECT_GE(look.frame.height, prompt_at_96.frame.height * 13 / 10) << look;
-    EXPECT_GE(look.edit.height, prompt_at_96.edit.height * 13 / 10) << look;
-    EXPECT_GE(look.ok.width, prompt_at_96.ok.width * 13 / 10) << look;
-    EXPECT_GE(look.ok.height, prompt_at_96.ok.height * 13 / 10) << look;
+    std::cout << "[          ] prompt at " << dpi << " DPI: " << look << "\n";
+    // Its dialog units follow the larger font: the inside grows about with the DPI, the caption less.
+    // At least half the growth of the DPI: the font's size in pixels is rounded.
+    const int at_least = 96 + (dpi - 96) / 2;
+    EXPECT_GE(look.frame.width * 96, prompt_at_96.frame.width * at_least) << look;
+    EXPECT_GE(look.frame.height * 96, prompt_at_96.frame.height * at_least) << look;
+    EXPECT_GE(look.edit.height * 96, prompt_at_96.edit.height * at_least) << look;
+    EXPECT_GE(look.ok.width * 96, prompt_at_96.ok.width * at_least) << look;
+    EXPECT_GE(look.ok.height * 96, prompt_at_96.ok.height * at_least) << look;
+}
+
+// A 1366x768 laptop screen at 120 DPI: 313 + 500 would pass the bottom by 45, so the
+// window moves up, keeping its size and its designed left edge.
+TEST(SmallScreen, WindowMovesUpOntoTheWorkArea)
+{
+    ASSERT_EQ(screen_dpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
+    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    Session session({.simulator = true});
+    const Look& look = look_at(120);
+    const Rect frame{425, static_cast<int>(work.bottom) - 500, 750, 500};
+    expect_window(session, look, frame);
+    const Rect placed = gui::window_rect(session.main());
+    EXPECT_LE(placed.top + placed.height, work.bottom);
 }
 
 } // namespace
