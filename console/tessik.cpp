@@ -74,6 +74,8 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   }
 
   SystemCodePage codec;
+  // A bad file stops the run before the library is even loaded.
+  if (batch.error) return RunBatch(arguments, batch, codec, output);
   const Binding binding(output);
   switch (arguments.command) {
     case CommandName::Find: return RunFind(arguments, output);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ const Case kCases[] = {
     {"TextWithLineBreak", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"a\nb"}, CommandName::Help, {}, {},
      {}, false, {}, false, false, true, L"line break"},
 };
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ParseArgumentsTest : public testing::TestWithParam<Case> {};
 

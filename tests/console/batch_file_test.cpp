@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ const Case kCases[] = {
     {"LoneCarriageReturn", "uid,block,text\n1,0,a\rb\n", {}, 2, L"carriage return"},
     {"NotUtf8", "uid,block,text\n1,0,ok\n1,0,Gr\xFC\xDF" "e\n", {}, 3, L"not valid UTF-8"},
 };
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class BatchFileTest : public testing::TestWithParam<Case> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ const Case kCases[] = {
     {"NotLoaded", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryMissing,
      ExitCode::LibraryMissing, L"Can not run the command: Tessik.dll is not loaded", false},
 };
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class BlockExitCodeTest : public testing::TestWithParam<Case> {};
 

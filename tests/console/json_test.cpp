@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "utf8.h"
@@ -13,6 +14,8 @@ struct Case {
   std::wstring text;
   std::wstring json;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
 
 class JsonStringTest : public testing::TestWithParam<Case> {};
 
