@@ -3,9 +3,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,8 +10,29 @@
 #include "head.h"
 #include "operations.h"
 #include "standard_streams.h"
+#include "version.h"
 
 namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::wstring& name) {
+  struct File {
+    HANDLE handle;
+    ~File() {
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+  } const file{CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.handle, chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
+}
 
 class SystemCodePage final : public TextCodec {
  public:
@@ -52,7 +70,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
       return ExitCode::Success;
     }
     case CommandName::Version:
-      output.Result(L"tessik " TESSIK_VERSION);
+      output.Result(L"tessik " TESSIK_VERSION_STRING);
       return ExitCode::Success;
     default:
       break;
@@ -67,10 +85,9 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     arguments.text = *line;
   }
   if (arguments.command == CommandName::Batch) {
-    std::ifstream in(std::filesystem::path(arguments.file), std::ios::binary);
-    if (!in) return BadUsage(output, L"can not read the file " + arguments.file);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    batch = ParseBatchFile(bytes);
+    const auto bytes = ReadWholeFile(arguments.file);
+    if (!bytes) return BadUsage(output, L"can not read the file " + arguments.file);
+    batch = ParseBatchFile(*bytes);
   }
 
   SystemCodePage codec;
