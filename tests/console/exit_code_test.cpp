@@ -220,7 +220,6 @@ TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
 }
 
 TEST(RunFind, PrintsTheCountOrNothing) {
-  Latin1 codec;
   struct FindCase {
     std::int32_t found;
     ExitCode code;
