@@ -81,7 +81,7 @@ Simulator::Outcome Simulator::doOpen(std::int32_t mode, std::int32_t uid,
   Loaded loaded = load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return *error;
   State& state = std::get<State>(loaded);
-  if (const auto forced = state.forcedResult(Operation::Open)) return {*forced, {}, true};
+  if (const auto forced = state.forcedResult(Operation::Open, uid)) return {*forced, {}, true};
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
   const Dongle* dongle = state.findDongle(uid);
@@ -93,7 +93,7 @@ Simulator::Outcome Simulator::doOpen(std::int32_t mode, std::int32_t uid,
 Simulator::Outcome Simulator::doClose(std::int32_t handle) {
   Loaded loaded = load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return *error;
-  if (const auto forced = std::get<State>(loaded).forcedResult(Operation::Close)) {
+  if (const auto forced = std::get<State>(loaded).forcedResult(Operation::Close, handles_.uidOf(handle))) {
     return {*forced, {}, true};
   }
   if (!handles_.close(handle)) return ErrorCode::BadHandle;
@@ -104,7 +104,7 @@ Simulator::Outcome Simulator::doWrite(std::int32_t handle, std::int32_t block, c
   Loaded loaded = load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return *error;
   State& state = std::get<State>(loaded);
-  if (const auto forced = state.forcedResult(Operation::Write)) return {*forced, {}, true};
+  if (const auto forced = state.forcedResult(Operation::Write, handles_.uidOf(handle))) return {*forced, {}, true};
   const auto uid = handles_.uidOf(handle);
   if (!uid) return ErrorCode::BadHandle;
   if (!validBlock(block)) return ErrorCode::BadBlock;
@@ -122,7 +122,7 @@ Simulator::Outcome Simulator::doRead(std::int32_t handle, std::int32_t block, ch
   Loaded loaded = load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return *error;
   State& state = std::get<State>(loaded);
-  if (const auto forced = state.forcedResult(Operation::Read)) return {*forced, {}, true};
+  if (const auto forced = state.forcedResult(Operation::Read, handles_.uidOf(handle))) return {*forced, {}, true};
   const auto uid = handles_.uidOf(handle);
   if (!uid) return ErrorCode::BadHandle;
   if (!validBlock(block)) return ErrorCode::BadBlock;

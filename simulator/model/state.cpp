@@ -19,6 +19,15 @@ std::optional<std::int32_t> State::forcedResult(Operation operation) const {
   return forced[static_cast<std::size_t>(operation)];
 }
 
+std::optional<std::int32_t> State::forcedResult(Operation operation, std::optional<std::int32_t> uid) const {
+  if (const auto all = forcedResult(operation)) return all;
+  if (!uid) return std::nullopt;
+  for (const DongleForce& force : dongleForced) {
+    if (force.operation == operation && force.uid == *uid) return force.result;
+  }
+  return std::nullopt;
+}
+
 State defaultState() {
   State state;
   Dongle dongle;

@@ -34,14 +34,26 @@ struct Dongle {
   friend bool operator==(const Dongle&, const Dongle&) = default;
 };
 
+// "force <operation> <result> uid=<UID>": forced only for the calls on that dongle.
+struct DongleForce {
+  Operation operation = Operation::Open;
+  std::int32_t uid = 0;
+  std::int32_t result = 0;
+
+  friend bool operator==(const DongleForce&, const DongleForce&) = default;
+};
+
 // Everything the state file holds: the attached dongles and the forced results.
 struct State {
   std::vector<Dongle> dongles;
   std::array<std::optional<std::int32_t>, operationCount> forced;
+  std::vector<DongleForce> dongleForced;
 
   Dongle* findDongle(std::int32_t uid);
   const Dongle* findDongle(std::int32_t uid) const;
   std::optional<std::int32_t> forcedResult(Operation operation) const;
+  // The force for every call first, then one for this call's dongle (if it has one).
+  std::optional<std::int32_t> forcedResult(Operation operation, std::optional<std::int32_t> uid) const;
 
   friend bool operator==(const State&, const State&) = default;
 };

@@ -134,15 +134,31 @@ class Parser {
   }
 
   std::string force(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 3) return "expected 'force <find|open|close|write|read> <result>'";
+    if (fields.size() != 3 && fields.size() != 4) {
+      return "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'";
+    }
     const auto operation = operationNamed(fields[1]);
     if (!operation) return "unknown operation '" + std::string(fields[1]) + "'";
     const auto result = parseInt32Pattern(fields[2]);
     if (!result) return "result '" + std::string(fields[2]) + "' is no 32-bit number";
+    lastIsExplicitDongle_ = false;
+    if (fields.size() == 4) {
+      const auto uidText = valueOf(fields[3], "uid");
+      if (!uidText) return "expected 'uid=<UID>' after the result";
+      const auto uid = parseInt32Pattern(*uidText);
+      if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
+      if (*operation == Operation::Find) return "'find' concerns no single dongle";
+      for (const DongleForce& force : state_.dongleForced) {
+        if (force.operation == *operation && force.uid == *uid) {
+          return "operation '" + std::string(fields[1]) + "' forced twice for UID " + std::to_string(*uid);
+        }
+      }
+      state_.dongleForced.push_back({*operation, *uid, *result});
+      return {};
+    }
     auto& slot = state_.forced[static_cast<std::size_t>(*operation)];
     if (slot) return "operation '" + std::string(fields[1]) + "' forced twice";
     slot = *result;
-    lastIsExplicitDongle_ = false;
     return {};
   }
 
@@ -201,6 +217,10 @@ std::string formatState(const State& state) {
       text += "force " + std::string(operationNames[i]) + ' ' + std::to_string(*state.forced[i]) +
               '\n';
     }
+  }
+  for (const DongleForce& force : state.dongleForced) {
+    text += "force " + std::string(operationNames[static_cast<std::size_t>(force.operation)]) + ' ' +
+            std::to_string(force.result) + " uid=" + std::to_string(force.uid) + '\n';
   }
   for (const Dongle& dongle : state.dongles) {
     text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" +

@@ -80,7 +80,7 @@ TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
             (std::vector<std::string>{
                 "TSK_Find pid=7 -> -5 forced=yes",
                 "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
-                "expected 'force <find|open|close|write|read> <result>'",
+                "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'",
                 "TSK_Find pid=7 -> -9 error=StateCorrupt",
             }));
 }

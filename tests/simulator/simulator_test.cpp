@@ -566,5 +566,31 @@ TEST_F(SimulatorTest, AForcedResultWinsOverArgumentChecks) {
   EXPECT_EQ(sim.close(999), -7);
 }
 
+TEST_F(SimulatorTest, AForceForOneDongleLeavesTheOthersAlone) {
+  setState(header + "attach 2\nforce read 0 uid=2\nforce open -9 uid=0x1\n");
+  std::int32_t hardwareId = 0;
+  EXPECT_EQ(sim.open(1, 1, &hardwareId), -9);
+  const std::int32_t handle = sim.open(1, 2, &hardwareId);
+  ASSERT_GE(handle, 1);
+  EXPECT_EQ(sim.write(handle, 0, "new"), 0);
+  std::vector<char> buffer(readBufferSize, '\x5A');
+  EXPECT_EQ(sim.read(handle, 0, buffer.data()), 0);
+  EXPECT_EQ(buffer, std::vector<char>(readBufferSize, '\x5A')) << "a forced read fills nothing in";
+  // Saved in canonical form, the forces kept with their dongle.
+  EXPECT_EQ(stateText(), std::string("# Tessik simulator state; rewritten on every save, comments are not kept.\n"
+                                     "# Format: simulator/README.md\n") +
+                             header + "force read 0 uid=2\nforce open -9 uid=1\n"
+                             "dongle uid=1 hid=1001\ndongle uid=2 hid=1002\nblock 0 6E6577\n");
+  EXPECT_EQ(sim.close(handle), 0);
+}
+
+TEST_F(SimulatorTest, AForceForOneDongleIsCheckedLikeTheOthers) {
+  for (const char* bad : {"force find 1 uid=2\n", "force read 0 uid=x\n", "force read 0 id=2\n",
+                          "force read 0 uid=2\nforce read 1 uid=2\n"}) {
+    setState(header + "attach 2\n" + bad);
+    EXPECT_EQ(sim.find(), -9) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace tessik::sim

@@ -49,7 +49,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
             files.insert(fs::relative(entry.path(), unpacked).generic_string());
         }
     }
-    const std::set<std::string> expected = {"LICENSE", "README.md", "sample.exe", "simulated-library/README.txt",
+    const std::set<std::string> expected = {"LICENSE", "README.md", "sample.exe", "tessik.exe", "simulated-library/README.txt",
         "simulated-library/Tessik.dll"};
     EXPECT_EQ(files, expected);
 
@@ -69,6 +69,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
     // Both binaries are of this build's bitness: a 32-bit Tessik.dll needs the x86 tool.
     const WORD machine = sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
     EXPECT_EQ(machine_of(unpacked / "sample.exe"), machine);
+    EXPECT_EQ(machine_of(unpacked / "tessik.exe"), machine);
     EXPECT_EQ(machine_of(unpacked / "simulated-library" / "Tessik.dll"), machine);
 }
 

@@ -1,0 +1,39 @@
+// The command line of tessik.exe: which command, and the answers it gives the prompts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CommandName { Help, Version, Find, Write, Read, Batch };
+
+struct Arguments {
+  CommandName command = CommandName::Help;
+  std::wstring uid;    // as typed: number entry converts it, as at the prompt
+  std::wstring block;  // as typed
+  std::wstring text;   // write: the text, unless textFromInput
+  bool textFromInput = false;  // --text -: one line from standard input
+  std::wstring file;           // batch
+  bool hex = false;
+  bool json = false;
+  bool verify = true;
+};
+
+struct ParsedArguments {
+  std::optional<Arguments> arguments;
+  std::wstring error;  // why the words are bad usage, when there are no arguments
+};
+
+// The words after the program name.
+ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
+
+// The input prompt's limit, kept for texts from the command line and from files.
+inline constexpr std::size_t kTextLimit = 255;
+
+// Why text cannot be written as one line of a block, or "" when it can.
+std::wstring TextProblem(std::wstring_view text);
+
+// The --help text.
+std::wstring UsageText();

@@ -1,0 +1,212 @@
+#include "operations.h"
+
+#include <cstdint>
+
+#include "block_commands.h"
+#include "exception.h"
+#include "format.h"
+#include "head.h"
+#include "json.h"
+#include "open_dongle.h"
+#include "str_to_int.h"
+#include "texts.h"
+
+namespace {
+
+std::optional<std::int64_t> NumberOf(const std::wstring& text) {
+  try {
+    return StrToInt(text);
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+std::wstring Hex(const char* bytes, std::size_t count) {
+  std::wstring text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text += L"0123456789ABCDEF"[byte >> 4];
+    text += L"0123456789ABCDEF"[byte & 0xF];
+  }
+  return text;
+}
+
+JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run, BlockOperation operation) {
+  JsonObject json;
+  json.Add(L"command", command)
+      .Add(L"uid", NumberOf(answers.uid))
+      .Add(L"block", NumberOf(answers.block))
+      .Add(L"result", Widen(DecidingResult(run.calls, operation)));
+  return json;
+}
+
+void AddOutcome(JsonObject& json, const BlockRun& run) {
+  json.Add(L"ok", run.failure == Failure::None);
+  if (run.failure != Failure::None) json.Add(L"message", run.message);
+}
+
+}  // namespace
+
+std::wstring WithFullStop(std::wstring message) {
+  if (message.empty() || message.back() != L'.') message += L'.';
+  return message;
+}
+
+BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, TextCodec& codec, const LogSink& log) {
+  ConsoleHost host(answers, codec, log);
+  BlockRun run;
+  {
+    const RecordedCalls recorder;
+    try {
+      if (operation == BlockOperation::Write) WriteBlock(host);
+      else ReadBlock(host);
+      run.failure = FailureOf(recorder.Calls(), operation);
+      if (run.failure != Failure::None && host.LastLogLine()) run.message = *host.LastLogLine();
+    } catch (const EConvertError& error) {
+      // The dongle, if one was opened, is closed by now, as in the window.
+      run.failure = Failure::BadNumber;
+      run.message = WithFullStop(error.Message());
+    } catch (const EEncodingError& error) {
+      run.failure = Failure::BadText;
+      run.message = WithFullStop(error.Message());
+    }
+    run.calls = recorder.Calls();
+  }
+  run.bytesWritten = host.BytesWritten();
+  run.bytesRead = host.BytesRead();
+  run.textRead = host.TextRead();
+  return run;
+}
+
+ExitCode RunFind(const Arguments& arguments, Output& output) {
+  std::optional<std::int32_t> found;
+  Failure failure = Failure::None;
+  std::wstring line;
+  if (LibraryHandle == nullptr) {
+    failure = Failure::LibraryMissing;
+    line = L"Can not run the command: Tessik.dll is not loaded";
+  } else if (TSK_Find == nullptr) {
+    failure = Failure::LibraryMissing;
+    line = L"Can not run the command: Tessik.dll does not export TSK_Find";
+  } else {
+    found = TSK_Find();
+    if (*found < 0) {
+      failure = Failure::LibraryError;
+      line = Format(kLibraryErrorLine, *found);
+    } else if (*found == 0) {
+      failure = Failure::NoDongle;
+      line = kNoneFoundLine;
+    } else {
+      line = Format(kFoundLine, *found);
+    }
+  }
+  output.Log(line);
+  if (arguments.json) {
+    JsonObject json;
+    json.Add(L"command", L"find").Add(L"result", Widen(found)).Add(L"ok", failure == Failure::None);
+    if (failure != Failure::None) json.Add(L"message", line);
+    output.Result(json.Text());
+  } else if (found && *found >= 0) {
+    output.Result(std::to_wstring(*found));
+  }
+  return ExitCodeFor(failure);
+}
+
+ExitCode RunWrite(const Arguments& arguments, TextCodec& codec, Output& output) {
+  const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
+  const BlockRun run = RunBlock(BlockOperation::Write, answers, codec, [&output](std::wstring_view line) { output.Log(line); });
+  if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
+  if (arguments.json) {
+    JsonObject json = BlockJson(L"write", answers, run, BlockOperation::Write);
+    json.Add(L"text", arguments.text);
+    AddOutcome(json, run);
+    output.Result(json.Text());
+  }
+  return ExitCodeFor(run.failure);
+}
+
+ExitCode RunRead(const Arguments& arguments, TextCodec& codec, Output& output) {
+  const PromptAnswers answers{arguments.uid, arguments.block, {}};
+  const BlockRun run = RunBlock(BlockOperation::Read, answers, codec, [&output](std::wstring_view line) { output.Log(line); });
+  if (run.failure == Failure::BadNumber) output.Log(run.message);
+  const bool ok = run.failure == Failure::None;
+  // The 512 bytes that can be text; the buffer's last byte never is.
+  const std::wstring hex = ok ? Hex(run.calls.readBuffer.data(), kReadBufferSize - 1) : std::wstring();
+  if (arguments.json) {
+    JsonObject json = BlockJson(L"read", answers, run, BlockOperation::Read);
+    json.Add(L"text", run.textRead.value_or(L""));
+    if (arguments.hex) json.Add(L"hex", hex);
+    AddOutcome(json, run);
+    output.Result(json.Text());
+  } else if (ok) {
+    output.Result(arguments.hex ? hex : run.textRead.value_or(L""));
+  }
+  return ExitCodeFor(run.failure);
+}
+
+ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, TextCodec& codec, Output& output) {
+  if (file.error) {
+    output.Log(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason +
+               L"; nothing was written");
+    return ExitCode::BadUsage;
+  }
+  const LogSink toOutput = [&output](std::wstring_view line) { output.Log(line); };
+  ConsoleHost checker({}, codec, toOutput);
+  bool ready = LibraryReady(checker, TSK_Write != nullptr, "TSK_Write");
+  if (ready && arguments.verify) ready = LibraryReady(checker, TSK_Read != nullptr, "TSK_Read");
+  if (!ready) return ExitCode::LibraryMissing;
+
+  std::size_t written = 0;
+  std::size_t failed = 0;
+  ExitCode worst = ExitCode::Success;
+  const std::size_t count = file.rows.size();
+  for (std::size_t index = 0; index < count; ++index) {
+    const BatchRow& row = file.rows[index];
+    const PromptAnswers answers{row.uid, row.block, row.text};
+    BlockRun run;
+    BlockOperation last = BlockOperation::Write;
+    if (const std::wstring problem = TextProblem(row.text); !problem.empty()) {
+      run.failure = Failure::BadUsage;
+      run.message = problem;
+    } else {
+      // Each command opens and closes the dongle itself, exactly as the window's do.
+      run = RunBlock(BlockOperation::Write, answers, codec, nullptr);
+      if (run.failure == Failure::None && arguments.verify) {
+        const std::optional<std::string> bytesWritten = run.bytesWritten;
+        run = RunBlock(BlockOperation::Read, answers, codec, nullptr);
+        last = BlockOperation::Read;
+        if (run.failure != Failure::None) {
+          run.message = L"reading back: " + run.message;
+        } else if (run.bytesRead != bytesWritten) {
+          run.failure = Failure::Mismatch;
+          run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
+        }
+      }
+    }
+    const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
+    if (run.failure == Failure::None) {
+      ++written;
+      if (output.LogIsConsole()) {
+        output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] " + where +
+                   (arguments.verify ? L"written and verified" : L"written"));
+      }
+    } else {
+      ++failed;
+      worst = Worse(worst, ExitCodeFor(run.failure));
+      output.Log(where + run.message);
+    }
+    if (arguments.json) {
+      JsonObject json = BlockJson(L"batch", answers, run, last);
+      json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
+      AddOutcome(json, run);
+      output.Result(json.Text());
+    }
+  }
+  output.Log(std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
+  return worst;
+}

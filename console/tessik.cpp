@@ -1,0 +1,118 @@
+// tessik.exe: the window's Write and Read for scripts and for initialising many
+// dongles. The entry point reads the command line, binds the library and runs one command.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ansi_text.h"
+#include "head.h"
+#include "operations.h"
+#include "standard_streams.h"
+#include "version.h"
+
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::wstring& name) {
+  struct File {
+    HANDLE handle;
+    ~File() {
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+  } const file{CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.handle, chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
+}
+
+class SystemCodePage final : public TextCodec {
+ public:
+  std::optional<std::string> ToLibrary(std::wstring_view text) override { return ToAnsi(text); }
+  std::wstring FromLibrary(std::string_view bytes) override { return FromAnsi(bytes); }
+  unsigned CodePage() const override { return AnsiCodePage(); }
+};
+
+// The library stays loaded for the whole run, as for the window's life.
+struct Binding {
+  explicit Binding(Output& output) {
+    Bind([&output](std::wstring_view line) { output.Log(line); });
+  }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+  ~Binding() { Unbind(); }
+};
+
+ExitCode BadUsage(Output& output, const std::wstring& reason) {
+  output.Log(L"tessik: " + reason);
+  output.Log(L"Try 'tessik --help'.");
+  return ExitCode::BadUsage;
+}
+
+ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
+  const ParsedArguments parsed = ParseArguments(words);
+  if (!parsed.arguments) return BadUsage(output, parsed.error);
+  Arguments arguments = *parsed.arguments;
+
+  switch (arguments.command) {
+    case CommandName::Help: {
+      std::wstring text = UsageText();
+      if (!text.empty() && text.back() == L'\n') text.pop_back();
+      output.Result(text);
+      return ExitCode::Success;
+    }
+    case CommandName::Version:
+      output.Result(L"tessik " TESSIK_VERSION_STRING);
+      return ExitCode::Success;
+    default:
+      break;
+  }
+
+  // Everything from files and input is read before the library is touched.
+  ParsedBatchFile batch;
+  if (arguments.textFromInput) {
+    const auto line = ReadInputLine();
+    if (!line) return BadUsage(output, L"standard input holds no line of valid UTF-8 text");
+    if (const std::wstring problem = TextProblem(*line); !problem.empty()) return BadUsage(output, problem);
+    arguments.text = *line;
+  }
+  if (arguments.command == CommandName::Batch) {
+    const auto bytes = ReadWholeFile(arguments.file);
+    if (!bytes) return BadUsage(output, L"can not read the file " + arguments.file);
+    batch = ParseBatchFile(*bytes);
+  }
+
+  SystemCodePage codec;
+  // A bad file stops the run before the library is even loaded.
+  if (batch.error) return RunBatch(arguments, batch, codec, output);
+  const Binding binding(output);
+  switch (arguments.command) {
+    case CommandName::Find: return RunFind(arguments, output);
+    case CommandName::Write: return RunWrite(arguments, codec, output);
+    case CommandName::Read: return RunRead(arguments, codec, output);
+    case CommandName::Batch: return RunBatch(arguments, batch, codec, output);
+    default: return ExitCode::BadUsage;
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+  StandardStreams output;
+  try {
+    const std::vector<std::wstring> words(argv + 1, argv + argc);
+    return static_cast<int>(Run(words, output));
+  } catch (const std::exception& error) {
+    const std::string what = error.what();
+    output.Log(L"tessik: unexpected error: " + std::wstring(what.begin(), what.end()));
+    return static_cast<int>(ExitCode::LibraryError);
+  }
+}

@@ -1,0 +1,124 @@
+// The command line: every command and option, and the ways it can be bad usage.
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<std::wstring> words;
+  // Expected when the words are good usage.
+  CommandName command = CommandName::Help;
+  std::wstring uid = {};
+  std::wstring block = {};
+  std::wstring text = {};
+  bool textFromInput = false;
+  std::wstring file = {};
+  bool hex = false;
+  bool json = false;
+  bool verify = true;
+  // Otherwise: a part of the reason given.
+  std::wstring error = {};
+};
+
+const Case kCases[] = {
+    {"Help", {L"--help"}, CommandName::Help},
+    {"Version", {L"--version"}, CommandName::Version},
+    {"Find", {L"find"}, CommandName::Find},
+    {"FindJson", {L"find", L"--json"}, CommandName::Find, {}, {}, {}, false, {}, false, true},
+    {"Write", {L"write", L"--uid", L"-1163005939", L"--block", L"2", L"--text", L"Hi there"}, CommandName::Write,
+     L"-1163005939", L"2", L"Hi there"},
+    {"WriteOptionsInAnyOrder", {L"write", L"--text", L"x", L"--json", L"--block", L"$1F", L"--uid", L" 7"},
+     CommandName::Write, L" 7", L"$1F", L"x", false, {}, false, true},
+    {"WriteTextLooksLikeAnOption", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"--json"},
+     CommandName::Write, L"1", L"0", L"--json"},
+    {"WriteEmptyText", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L""}, CommandName::Write, L"1", L"0", L""},
+    {"WriteTextFromInput", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"-"}, CommandName::Write, L"1",
+     L"0", L"", true},
+    {"WriteTextOf255", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(255, L'a')},
+     CommandName::Write, L"1", L"0", std::wstring(255, L'a')},
+    // A UID that number entry rejects is not bad usage yet: the command reports it as the prompt would.
+    {"WriteUidKeptAsTyped", {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"}, CommandName::Write,
+     L"12x", L"0", L"t"},
+    {"Read", {L"read", L"--uid", L"5", L"--block", L"-1"}, CommandName::Read, L"5", L"-1"},
+    {"ReadHexJson", {L"read", L"--hex", L"--uid", L"5", L"--json", L"--block", L"4"}, CommandName::Read, L"5", L"4",
+     {}, false, {}, true, true},
+    {"Batch", {L"batch", L"rows.csv"}, CommandName::Batch, {}, {}, {}, false, L"rows.csv"},
+    {"BatchNoVerify", {L"batch", L"--no-verify", L"C:\\a b\\rows.csv", L"--json"}, CommandName::Batch, {}, {}, {},
+     false, L"C:\\a b\\rows.csv", false, true, false},
+
+    {"Nothing", {}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"no command"},
+    {"UnknownCommand", {L"erase"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"unknown command 'erase'"},
+    {"CommandsAreCaseSensitive", {L"Find"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"unknown command"},
+    {"HelpWithMore", {L"--help", L"find"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"--help"},
+    {"MissingUid", {L"write", L"--block", L"0", L"--text", L"t"}, CommandName::Help, {}, {}, {}, false, {}, false,
+     false, true, L"needs the option --uid"},
+    {"MissingText", {L"write", L"--uid", L"1", L"--block", L"0"}, CommandName::Help, {}, {}, {}, false, {}, false,
+     false, true, L"needs the option --text"},
+    {"MissingBlock", {L"read", L"--uid", L"1"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true,
+     L"needs the option --block"},
+    {"ValueMissing", {L"read", L"--block", L"1", L"--uid"}, CommandName::Help, {}, {}, {}, false, {}, false, false,
+     true, L"--uid needs a value"},
+    {"RepeatedOption", {L"read", L"--uid", L"1", L"--uid", L"2", L"--block", L"0"}, CommandName::Help, {}, {}, {},
+     false, {}, false, false, true, L"--uid is given twice"},
+    {"RepeatedFlag", {L"find", L"--json", L"--json"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true,
+     L"--json is given twice"},
+    {"OptionOfAnotherCommand", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"t", L"--hex"},
+     CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"does not take the option '--hex'"},
+    {"UnknownOption", {L"find", L"--all"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true,
+     L"does not take the option '--all'"},
+    {"StrayWord", {L"read", L"--uid", L"1", L"--block", L"0", L"extra"}, CommandName::Help, {}, {}, {}, false, {},
+     false, false, true, L"unexpected word 'extra'"},
+    {"BatchWithoutFile", {L"batch", L"--no-verify"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true,
+     L"needs the name of a CSV file"},
+    {"BatchTwoFiles", {L"batch", L"a.csv", L"b.csv"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true,
+     L"unexpected word 'b.csv'"},
+    {"TextOf256", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'a')}, CommandName::Help,
+     {}, {}, {}, false, {}, false, false, true, L"256 characters; at most 255"},
+    {"TextWithLineBreak", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"a\nb"}, CommandName::Help, {}, {},
+     {}, false, {}, false, false, true, L"line break"},
+};
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ParseArgumentsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ParseArgumentsTest, GivesTheCommandOrTheReason) {
+  const Case& c = GetParam();
+  const ParsedArguments parsed = ParseArguments(c.words);
+  if (!c.error.empty()) {
+    ASSERT_FALSE(parsed.arguments.has_value());
+    EXPECT_NE(parsed.error.find(c.error), std::wstring::npos) << testing::PrintToString(parsed.error);
+    return;
+  }
+  ASSERT_TRUE(parsed.arguments.has_value()) << testing::PrintToString(parsed.error);
+  const Arguments& a = *parsed.arguments;
+  EXPECT_EQ(a.command, c.command);
+  EXPECT_EQ(a.uid, c.uid);
+  EXPECT_EQ(a.block, c.block);
+  EXPECT_EQ(a.text, c.text);
+  EXPECT_EQ(a.textFromInput, c.textFromInput);
+  EXPECT_EQ(a.file, c.file);
+  EXPECT_EQ(a.hex, c.hex);
+  EXPECT_EQ(a.json, c.json);
+  EXPECT_EQ(a.verify, c.verify);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ParseArgumentsTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(UsageText, DocumentsEveryExitCode) {
+  const std::wstring usage = UsageText();
+  for (const wchar_t* line : {L"0  success", L"1  the library reported an error or found no dongle",
+                              L"2  bad usage", L"3  Tessik.dll could not be loaded", L"4  a batch row failed to verify"}) {
+    EXPECT_NE(usage.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Batch files: RFC 4180 quoting, line ends, the BOM, the header, and the faults
+// that stop a run before anything is written.
+#include "batch_file.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+  std::size_t line;
+  std::wstring uid, block, text;
+};
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Row> rows = {};
+  // A fault: its line and a part of its reason.
+  std::size_t errorLine = 0;
+  std::wstring error = {};
+};
+
+const Case kCases[] = {
+    {"Plain", "uid,block,text\n7,0,Hello\n-1163005939,$1F,x\n", {{2, L"7", L"0", L"Hello"}, {3, L"-1163005939", L"$1F", L"x"}}},
+    {"CrLfAndNoFinalLineEnd", "uid,block,text\r\n1,2,a\r\n3,4,b", {{2, L"1", L"2", L"a"}, {3, L"3", L"4", L"b"}}},
+    {"Bom", "\xEF\xBB\xBFuid,block,text\n1,0,a\n", {{2, L"1", L"0", L"a"}}},
+    {"QuotedCommaAndQuotes", "uid,block,text\n1,0,\"Smith, \"\"Jr\"\"\"\n", {{2, L"1", L"0", L"Smith, \"Jr\""}}},
+    {"QuotedEmptyAndUnquotedEmpty", "uid,block,text\n1,0,\"\"\n2,1,\n", {{2, L"1", L"0", L""}, {3, L"2", L"1", L""}}},
+    {"BlanksKept", "uid,block,text\n 1 ,0, two words \n", {{2, L" 1 ", L"0", L" two words "}}},
+    {"BlankLinesSkipped", "uid,block,text\n\n1,0,a\n\r\n", {{3, L"1", L"0", L"a"}}},
+    {"Utf8", "uid,block,text\n1,0,Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\n", {{2, L"1", L"0", L"Gr\u00FC\u00DFe \u4E2D"}}},
+    {"HeaderOnly", "uid,block,text\n"},
+
+    {"Empty", "", {}, 1, L"header line uid,block,text is missing"},
+    {"MissingHeader", "1,0,a\n", {}, 1, L"header line uid,block,text is missing"},
+    {"OtherHeader", "uid,text,block\n1,0,a\n", {}, 1, L"header"},
+    {"ShortRow", "uid,block,text\n1,0,a\n2,1\n", {}, 3, L"expected 3 fields (uid,block,text), found 2"},
+    {"LongRow", "uid,block,text\n1,0,a,b\n", {}, 2, L"found 4"},
+    {"LineBreakInQuotes", "uid,block,text\n1,0,\"two\nlines\"\n", {}, 2, L"no closing quote"},
+    {"QuoteInsideUnquoted", "uid,block,text\n1,0,a\"b\n", {}, 2, L"quote in a field that does not start with one"},
+    {"TextAfterClosingQuote", "uid,block,text\n1,0,\"a\"b\n", {}, 2, L"closing quote is followed"},
+    {"LoneCarriageReturn", "uid,block,text\n1,0,a\rb\n", {}, 2, L"carriage return"},
+    {"NotUtf8", "uid,block,text\n1,0,ok\n1,0,Gr\xFC\xDF" "e\n", {}, 3, L"not valid UTF-8"},
+};
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class BatchFileTest : public testing::TestWithParam<Case> {};
+
+TEST_P(BatchFileTest, GivesTheRowsOrTheFault) {
+  const Case& c = GetParam();
+  const ParsedBatchFile parsed = ParseBatchFile(c.bytes);
+  if (!c.error.empty()) {
+    ASSERT_TRUE(parsed.error.has_value());
+    EXPECT_EQ(parsed.error->line, c.errorLine);
+    EXPECT_NE(parsed.error->reason.find(c.error), std::wstring::npos) << testing::PrintToString(parsed.error->reason);
+    EXPECT_TRUE(parsed.rows.empty()) << "a faulty file gives no row to write";
+    return;
+  }
+  ASSERT_FALSE(parsed.error.has_value()) << testing::PrintToString(parsed.error->reason);
+  ASSERT_EQ(parsed.rows.size(), c.rows.size());
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    EXPECT_EQ(parsed.rows[i].line, c.rows[i].line) << "row " << i;
+    EXPECT_EQ(parsed.rows[i].uid, c.rows[i].uid) << "row " << i;
+    EXPECT_EQ(parsed.rows[i].block, c.rows[i].block) << "row " << i;
+    EXPECT_EQ(parsed.rows[i].text, c.rows[i].text) << "row " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BatchFileTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+}  // namespace

@@ -1,0 +1,246 @@
+// What a script sees: the exit code and message of a command run through the
+// window's block commands with a ConsoleHost, against fake entry points.
+#include "exit_code.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fake_library.h"
+#include "head.h"
+#include "operations.h"
+
+namespace {
+
+// Bytes as Latin-1, like a 1252 system for the texts used here.
+class Latin1 final : public TextCodec {
+ public:
+  std::optional<std::string> ToLibrary(std::wstring_view text) override {
+    std::string bytes;
+    for (const wchar_t c : text) {
+      if (static_cast<unsigned>(c) > 0xFF) return std::nullopt;
+      bytes += static_cast<char>(c);
+    }
+    return bytes;
+  }
+  std::wstring FromLibrary(std::string_view bytes) override {
+    std::wstring text;
+    for (const char c : bytes) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return text;
+  }
+  unsigned CodePage() const override { return 1252; }
+};
+
+class RecordingOutput final : public Output {
+ public:
+  void Result(std::wstring_view line) override { results.emplace_back(line); }
+  void Log(std::wstring_view line) override { log.emplace_back(line); }
+  bool LogIsConsole() const override { return false; }
+  std::vector<std::wstring> results;
+  std::vector<std::wstring> log;
+};
+
+int dummyModule;
+
+void Install(const fake::Script& script, bool withRead = true) {
+  fake::Reset();
+  fake::Library().script = script;
+  LibraryHandle = &dummyModule;
+  TSK_Find = &fake::Find;
+  TSK_Open = &fake::Open;
+  TSK_Close = &fake::Close;
+  TSK_Write = &fake::Write;
+  TSK_Read = withRead ? &fake::Read : nullptr;
+}
+
+std::size_t Count(const std::string& call) {
+  std::size_t n = 0;
+  for (const fake::Call& c : fake::Library().calls) n += c.Describe() == call ? 1 : 0;
+  return n;
+}
+
+struct Case {
+  const char* name;
+  BlockOperation operation;
+  fake::Script script;
+  PromptAnswers answers;
+  Failure failure;
+  ExitCode code;
+  std::wstring message;  // the start of it
+  bool loaded = true;
+};
+
+fake::Script With(std::int32_t find, std::int32_t open, std::int32_t operationResult) {
+  fake::Script s;
+  s.find = find;
+  s.open = open;
+  s.write = operationResult;
+  s.read = operationResult;
+  return s;
+}
+
+const Case kCases[] = {
+    {"WriteOk", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
+    {"WritePositiveResultIsSuccess", BlockOperation::Write, With(2, 7, 3), {L"5", L"0", L"hi"}, Failure::None,
+     ExitCode::Success, L""},
+    {"ReadOk", BlockOperation::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
+    {"FindError", BlockOperation::Write, With(-5, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryError,
+     ExitCode::LibraryError, L"ERROR: FFFFFFFB; Please refer"},
+    {"NoDongle", BlockOperation::Read, With(0, 7, 0), {L"5", L"0", L""}, Failure::NoDongle, ExitCode::LibraryError,
+     L"ERROR: Not found any tessik"},
+    {"UnknownUid", BlockOperation::Write, With(1, -1, 0), {L"9", L"0", L"hi"}, Failure::LibraryError,
+     ExitCode::LibraryError, L"ERROR: FFFFFFFF;"},
+    {"WriteError", BlockOperation::Write, With(1, 7, -6), {L"5", L"0", L"hi"}, Failure::LibraryError,
+     ExitCode::LibraryError, L"ERROR: FFFFFFFA;"},
+    {"ReadError", BlockOperation::Read, With(1, 7, -5), {L"5", L"9", L""}, Failure::LibraryError,
+     ExitCode::LibraryError, L"ERROR: FFFFFFFB;"},
+    {"UidNotANumber", BlockOperation::Write, With(1, 7, 0), {L"12x", L"0", L"hi"}, Failure::BadNumber,
+     ExitCode::BadUsage, L"'12x' is not a valid integer value."},
+    {"BlockNotANumber", BlockOperation::Read, With(1, 7, 0), {L"5", L"", L""}, Failure::BadNumber, ExitCode::BadUsage,
+     L"'' is not a valid integer value."},
+    {"TextNotInCodePage", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"\u4E2D"}, Failure::BadText,
+     ExitCode::BadUsage, L"The text contains characters that the system code page (1252) can not hold"},
+    {"NotLoaded", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryMissing,
+     ExitCode::LibraryMissing, L"Can not run the command: Tessik.dll is not loaded", false},
+};
+
+// Test names show the case name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class BlockExitCodeTest : public testing::TestWithParam<Case> {};
+
+TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
+  const Case& c = GetParam();
+  Install(c.script);
+  if (!c.loaded) LibraryHandle = nullptr;
+  std::vector<std::wstring> log;
+  Latin1 codec;
+  const BlockRun run = RunBlock(c.operation, c.answers, codec, [&log](std::wstring_view line) { log.emplace_back(line); });
+  EXPECT_EQ(run.failure, c.failure);
+  EXPECT_EQ(ExitCodeFor(run.failure), c.code);
+  EXPECT_TRUE(run.message.starts_with(c.message)) << testing::PrintToString(run.message);
+  // Opened once at most, and closed exactly once when opened.
+  const bool opened = c.script.open >= 0 && Count(fake::OpenCall(5)) == 1;
+  EXPECT_EQ(Count(fake::CloseCall(7)), opened ? 1u : 0u);
+  // The recorders are gone again: the entry table holds the library's entries.
+  EXPECT_EQ(TSK_Find, &fake::Find);
+  EXPECT_EQ(TSK_Write, &fake::Write);
+  fake::Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, BlockExitCodeTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(ExitCode, EveryFailureHasItsCode) {
+  const std::pair<Failure, ExitCode> table[] = {
+      {Failure::None, ExitCode::Success},          {Failure::LibraryError, ExitCode::LibraryError},
+      {Failure::NoDongle, ExitCode::LibraryError}, {Failure::BadUsage, ExitCode::BadUsage},
+      {Failure::BadNumber, ExitCode::BadUsage},    {Failure::BadText, ExitCode::BadUsage},
+      {Failure::LibraryMissing, ExitCode::LibraryMissing}, {Failure::Mismatch, ExitCode::Mismatch},
+  };
+  for (const auto& [failure, code] : table) EXPECT_EQ(ExitCodeFor(failure), code) << static_cast<int>(failure);
+  EXPECT_EQ(static_cast<int>(ExitCode::LibraryMissing), 3);
+  EXPECT_EQ(Worse(ExitCode::Mismatch, ExitCode::LibraryError), ExitCode::Mismatch);
+  EXPECT_EQ(Worse(ExitCode::Success, ExitCode::BadUsage), ExitCode::BadUsage);
+  EXPECT_EQ(Worse(ExitCode::LibraryError, ExitCode::Success), ExitCode::LibraryError);
+}
+
+TEST(RunRead, PrintsTheTextOrTheWholeBlockAsHex) {
+  fake::Script script = With(1, 7, 0);
+  script.readFill = std::string("Gr\xFC\xDF" "e") + '\0' + "old";
+  Install(script);
+  Latin1 codec;
+  RecordingOutput output;
+  Arguments arguments;
+  arguments.command = CommandName::Read;
+  arguments.uid = L"5";
+  arguments.block = L"0";
+  EXPECT_EQ(RunRead(arguments, codec, output), ExitCode::Success);
+  arguments.hex = true;
+  EXPECT_EQ(RunRead(arguments, codec, output), ExitCode::Success);
+  ASSERT_EQ(output.results.size(), 2u);
+  EXPECT_EQ(output.results[0], L"Gr\u00FC\u00DFe");
+  EXPECT_EQ(output.results[1], L"4772FCDF65006F6C64" + std::wstring(1024 - 18, L'0'));
+  EXPECT_EQ(output.log.back(), L"Data read from the dongle: Gr\u00FC\u00DFe");
+  fake::Reset();
+}
+
+TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
+  fake::Script script = With(1, 7, 0);
+  script.readFill = "stored";  // every read-back gives this
+  Install(script);
+  const ParsedBatchFile file = ParseBatchFile(
+      "uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" + std::string(256, 'a') + "\"\n5,3,stored\n");
+  Latin1 codec;
+  RecordingOutput output;
+  Arguments arguments;
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+  EXPECT_EQ(RunBatch(arguments, file, codec, output), ExitCode::Mismatch);
+  const std::vector<std::wstring> expected = {
+      L"line 3: read back \"stored\", not the text written",
+      L"line 4: '5x' is not a valid integer value.",
+      L"line 5: the text has 256 characters; at most 255 fit",
+      L"2 written, 3 failed",
+  };
+  EXPECT_EQ(output.log, expected);
+  EXPECT_TRUE(output.results.empty());
+  // Rows 2, 3 and 6 are written and read back; the bad number opens nothing.
+  EXPECT_EQ(Count(fake::OpenCall(5)), 6u);
+  EXPECT_EQ(Count(fake::CloseCall(7)), 6u);
+  fake::Reset();
+}
+
+TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
+  Latin1 codec;
+  Arguments arguments;
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+
+  Install(With(1, 7, 0));
+  RecordingOutput badFile;
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), codec, badFile), ExitCode::BadUsage);
+  EXPECT_EQ(badFile.log, std::vector<std::wstring>{
+                             L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2; nothing was written"});
+  EXPECT_TRUE(fake::Library().calls.empty());
+
+  Install(With(1, 7, 0), /*withRead=*/false);
+  RecordingOutput noRead;
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), codec, noRead), ExitCode::LibraryMissing);
+  EXPECT_EQ(noRead.log, std::vector<std::wstring>{L"Can not run the command: Tessik.dll does not export TSK_Read"});
+  EXPECT_TRUE(fake::Library().calls.empty());
+  // Without verifying, TSK_Read is not needed.
+  arguments.verify = false;
+  RecordingOutput noVerify;
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), codec, noVerify), ExitCode::Success);
+  EXPECT_EQ(noVerify.log, std::vector<std::wstring>{L"1 written, 0 failed"});
+  fake::Reset();
+}
+
+TEST(RunFind, PrintsTheCountOrNothing) {
+  struct FindCase {
+    std::int32_t found;
+    ExitCode code;
+    std::vector<std::wstring> results;
+    std::wstring log;
+  };
+  const FindCase cases[] = {
+      {16, ExitCode::Success, {L"16"}, L"Find: 10 tessik;"},
+      {0, ExitCode::LibraryError, {L"0"}, L"ERROR: Not found any tessik"},
+      {-5, ExitCode::LibraryError, {}, L"ERROR: FFFFFFFB; Please refer to Developer Guide for error descriptions."},
+  };
+  for (const FindCase& c : cases) {
+    Install(With(c.found, 7, 0));
+    RecordingOutput output;
+    EXPECT_EQ(RunFind(Arguments{}, output), c.code) << c.found;
+    EXPECT_EQ(output.results, c.results) << c.found;
+    EXPECT_EQ(output.log, std::vector<std::wstring>{c.log}) << c.found;
+  }
+  fake::Reset();
+  RecordingOutput missing;
+  EXPECT_EQ(RunFind(Arguments{}, missing), ExitCode::LibraryMissing);
+}
+
+}  // namespace
