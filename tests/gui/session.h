@@ -25,9 +25,9 @@ fs::path simulator_library();
 
 inline const std::wstring main_class = L"TForm1";
 inline const std::wstring main_caption = L"Init TESSIK";
-inline constexpr int list_id = 1;
-inline constexpr int write_id = 2;
-inline constexpr int read_id = 3;
+inline constexpr int list_id = 101;
+inline constexpr int write_id = 102;
+inline constexpr int read_id = 103;
 inline const std::wstring not_found_line = L"Can not find Tessik.dll";
 // What the prompts propose.
 inline const std::wstring default_uid = L"-1163005939";
