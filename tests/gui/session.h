@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // Build outputs, passed in by CMake as host paths.
 fs::path sample_exe();
-enum class Fixture { full, partial, none, fill513, positive, hugecount };
+// otherbitness: built for the other bitness; missingimport: imports a DLL that is not there.
+enum class Fixture { full, partial, none, fill513, positive, hugecount, otherbitness, missingimport };
 fs::path fixture(Fixture which);
 const char* fixture_name(Fixture which);
 // The simulated Tessik.dll (simulator/README.md).
