@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "loader.h"
 
@@ -25,12 +27,18 @@ std::wstring Widen(const char* ascii) {
   return std::wstring(narrow.begin(), narrow.end());  // our file names are plain ASCII
 }
 
+struct FileCloser {
+  void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
+
 // The machine field of a PE file's header; 0 when it is not a PE file.
 WORD PeMachine(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  const auto readAt = [file](LONG offset, void* buffer, DWORD size) {
+  HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return 0;
+  const UniqueFile owner(opened);
+  const auto readAt = [file = owner.get()](LONG offset, void* buffer, DWORD size) {
     DWORD got = 0;
     return SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
            ReadFile(file, buffer, size, &got, nullptr) && got == size;
@@ -41,7 +49,6 @@ WORD PeMachine(const std::wstring& path) {
   const bool read = readAt(0, &dos, sizeof dos) && dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0 &&
                     readAt(dos.e_lfanew, &signature, sizeof signature) && signature == IMAGE_NT_SIGNATURE &&
                     readAt(dos.e_lfanew + static_cast<LONG>(sizeof signature), &header, sizeof header);
-  CloseHandle(file);
   return read ? header.Machine : 0;
 }
 

@@ -86,11 +86,17 @@ void bring_to_front(HWND main)
     gui::sync(main);
 }
 
-// Waits until the focus is on expected; a failure names where it is instead.
+// Waits until the focus is on expected; a failure names where it is instead. Brought to
+// the front again while waiting: a window of another prefix on the same X display can
+// take the activation away, and the tool must then put the focus back itself.
 void expect_focus(HWND main, HWND expected, const char* when)
 {
-    bring_to_front(main);
-    EXPECT_TRUE(gui::poll([&] { return focus_of(main) == expected; }, gui::milliseconds{2000}))
+    EXPECT_TRUE(gui::poll(
+        [&] {
+            bring_to_front(main);
+            return focus_of(main) == expected;
+        },
+        gui::milliseconds{2000}))
         << when << ": the focus is on " << describe_focus(main) << ", not on " << gui::describe(expected);
 }
 
@@ -237,7 +243,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand)
         }
         EXPECT_EQ(count_starting(read_lines(session.journal_path()), "TSK_Find "), 0u);
         EXPECT_TRUE(session.log().empty());
-        EXPECT_EQ(focus_of(main), order[c.tabs]) << describe_focus(main);
+        expect_focus(main, order[c.tabs], "after the keys");
     } else {
         type(main, c.key);
         const std::vector<std::wstring> answers = {default_uid, L"4", L"by Enter"};
