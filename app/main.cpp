@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ansi_text.h"
+#include "application.h"
 #include "block_commands.h"
 #include "exception.h"
 #include "head.h"
@@ -42,15 +43,16 @@ void TForm1::Button4Click() { RunCommand(&ReadBlock); }
 
 void TForm1::RunCommand(void (*command)(CommandHost&)) {
   if (commandRunning_) return;
-  struct Running {
-    TForm1& form;
-    explicit Running(TForm1& f) : form(f) { form.commandRunning_ = true; }
-    ~Running() {
-      form.commandRunning_ = false;
-      if (form.closeRequested_) PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
-    }
-  } running(*this);
-  command(*this);
+  commandRunning_ = true;
+  try {
+    command(*this);
+  } catch (...) {
+    // Shown while the command still counts as running, so a close asked for meanwhile
+    // waits until the user has read the box.
+    Application.HandleException();
+  }
+  commandRunning_ = false;
+  if (closeRequested_) PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 bool TForm1::CanClose() {

@@ -8,7 +8,8 @@ inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};
 inline constexpr ButtonDesign kButton3Design{L"Write", {240, 328, 75, 25}};
 inline constexpr ButtonDesign kButton4Design{L"Read", {456, 328, 75, 25}};
 
-// Control ids, in creation and tab order.
-inline constexpr int kListId = 1;
-inline constexpr int kButton3Id = 2;
-inline constexpr int kButton4Id = 3;
+// Control ids, in creation and tab order; clear of IDOK, IDCANCEL and the other ids
+// the dialog manager sends for Enter and Esc.
+inline constexpr int kListId = 101;
+inline constexpr int kButton3Id = 102;
+inline constexpr int kButton4Id = 103;

@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kListId = 1;
-constexpr int kWriteId = 2;
-constexpr int kReadId = 3;
+constexpr int kListId = 101;
+constexpr int kWriteId = 102;
+constexpr int kReadId = 103;
 constexpr const wchar_t* kUid = L"-1163005939";
 constexpr int kLinesPerWrite = 3;  // "Find: ...", the echoed UID, "Write OK"
 constexpr int kLinesPerRead = 2;   // "Find: ...", "Data read from the dongle: ..."

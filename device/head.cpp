@@ -21,7 +21,10 @@ void Resolve(Proc& entry, const char* name) {
 void Bind(const LogLineSink& addLogLine) {
   LibraryHandle = LoadClientLibrary(kClientLibraryFileName);
   if (LibraryHandle == nullptr) {
+    // Asked first: logging could overwrite the loader's last error.
+    const std::wstring reason = LoadFailureReason(kClientLibraryFileName);
     addLogLine(L"Can not find Tessik.dll");
+    if (!reason.empty()) addLogLine(reason);
     return;
   }
   Resolve(TSK_Find, "TSK_Find");

@@ -38,7 +38,8 @@ extern LibraryModule LibraryHandle;
 using LogLineSink = std::function<void(std::wstring_view line)>;
 
 // Loads the client library and resolves the entry table. Logs one line when the
-// library cannot be loaded; a missing export is left null without a word.
+// library cannot be loaded, and a second one saying why when the file is there;
+// a missing export is left null without a word.
 void Bind(const LogLineSink& addLogLine);
 
 // Frees the library (nothing when it never loaded) and empties the entry table.

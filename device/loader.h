@@ -2,11 +2,18 @@
 // Win32: LoadLibraryExW/GetProcAddress/FreeLibrary. POSIX twin for native tests: dlopen.
 #pragma once
 
+#include <string>
+
 using LibraryModule = void*;
 
 // Loads fileName from the program's own folder or the system folders, never from
 // the working directory or PATH. Returns null when it cannot be loaded.
 LibraryModule LoadClientLibrary(const char* fileName);
+
+// Call right after LoadClientLibrary failed: why fileName, present in the program's
+// own folder, did not load (another bitness, or the system's reason). Empty when
+// there is no such file there.
+std::wstring LoadFailureReason(const char* fileName);
 
 // The address of the export with exactly this name, or null.
 void* FindExport(LibraryModule module, const char* name);

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "loader.h"
 
@@ -20,6 +22,15 @@ std::filesystem::path LibraryFolder() {
 LibraryModule LoadClientLibrary(const char* fileName) {
   const auto path = LibraryFolder() / fileName;
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+std::wstring LoadFailureReason(const char* fileName) {
+  const char* error = dlerror();
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(LibraryFolder() / fileName, ignored)) return {};
+  const std::string reason = error != nullptr ? error : "unknown error";
+  // dlerror's text is plain ASCII apart from the path.
+  return L"Tessik.dll in the tool's folder can not be loaded: " + std::wstring(reason.begin(), reason.end());
 }
 
 void* FindExport(LibraryModule module, const char* name) {

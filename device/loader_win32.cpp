@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "loader.h"
 
@@ -20,11 +22,54 @@ std::wstring ExeFolder() {
   return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
+std::wstring Widen(const char* ascii) {
+  const std::string narrow(ascii);
+  return std::wstring(narrow.begin(), narrow.end());  // our file names are plain ASCII
+}
+
+struct FileCloser {
+  void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
+
+// The machine field of a PE file's header; 0 when it is not a PE file.
+WORD PeMachine(const std::wstring& path) {
+  HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return 0;
+  const UniqueFile owner(opened);
+  const auto readAt = [file = owner.get()](LONG offset, void* buffer, DWORD size) {
+    DWORD got = 0;
+    return SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           ReadFile(file, buffer, size, &got, nullptr) && got == size;
+  };
+  IMAGE_DOS_HEADER dos{};
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  const bool read = readAt(0, &dos, sizeof dos) && dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0 &&
+                    readAt(dos.e_lfanew, &signature, sizeof signature) && signature == IMAGE_NT_SIGNATURE &&
+                    readAt(dos.e_lfanew + static_cast<LONG>(sizeof signature), &header, sizeof header);
+  return read ? header.Machine : 0;
+}
+
+std::wstring SystemMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer != nullptr ? buffer : L"", length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                           text.back() == L'.')) {
+    text.pop_back();
+  }
+  return text.empty() ? L"unknown error" : text;
+}
+
 }  // namespace
 
 LibraryModule LoadClientLibrary(const char* fileName) {
-  const std::string narrow(fileName);
-  const std::wstring wide(narrow.begin(), narrow.end());  // the name is plain ASCII
+  const std::wstring wide = Widen(fileName);
   // The default safe set: the exe's folder and the system folders. The ordinary
   // search would also take a planted copy from the working directory.
   HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
@@ -34,6 +79,30 @@ LibraryModule LoadClientLibrary(const char* fileName) {
     if (!folder.empty()) module = LoadLibraryExW((folder + wide).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
   return module;
+}
+
+std::wstring LoadFailureReason(const char* fileName) {
+  const DWORD error = GetLastError();
+  const std::wstring folder = ExeFolder();
+  if (folder.empty()) return {};  // a bare name would be looked up in the working directory
+  const std::wstring path = folder + Widen(fileName);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+
+  constexpr bool kIs64Bit = sizeof(void*) == 8;
+  const WORD machine = PeMachine(path);
+  const bool other32 = kIs64Bit && machine == IMAGE_FILE_MACHINE_I386;
+  const bool other64 = !kIs64Bit && machine == IMAGE_FILE_MACHINE_AMD64;
+  if (other32) {
+    return L"Tessik.dll in the tool's folder is a 32-bit library: it needs the 32-bit (x86) build of the tool, "
+           L"this is the 64-bit (x64) build";
+  }
+  if (other64) {
+    return L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
+           L"this is the 32-bit (x86) build";
+  }
+  return L"Tessik.dll in the tool's folder can not be loaded: " + SystemMessage(error) + L" (error " +
+         std::to_wstring(error) + L")";
 }
 
 void* FindExport(LibraryModule module, const char* name) {

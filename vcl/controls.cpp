@@ -15,6 +15,37 @@ struct MenuDeleter {
 };
 using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
 
+// A window's device context, released on every path.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context until the end of the scope.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(object != nullptr ? SelectObject(dc, object) : nullptr) {}
+  ~SelectedObject() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
 enum MenuCommand : UINT_PTR { kCopy = 1, kCopyAll = 2 };
 
 std::wstring JoinLines(const std::vector<std::wstring>& lines) {
@@ -45,8 +76,8 @@ void TControl::Place(int dpi, HFONT font) {
 void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
   itemHeight_ = design.itemHeight;
   // Without LBS_NOINTEGRALHEIGHT the list would shrink to whole items and lose its designed height.
-  CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                  design.bounds);
+  CreateWindowFor(parent, id, L"ListBox", L"",
+                  WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, design.bounds);
   SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -54,13 +85,37 @@ void TListBox::Place(int dpi, HFONT font) {
   TControl::Place(dpi, font);
   // Set explicitly: a system without the designed font gives another automatic height.
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ScaleToDpi(itemHeight_, dpi));
+  // The new font gives every line another width.
+  widest_ = 0;
+  for (const auto& line : Lines()) WidenFor(line);
 }
 
-void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+  SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+  widest_ = 0;
+  SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, 0, 0);
+}
 
 void TListBox::Add(std::wstring_view line) {
   const std::wstring text(line);
   SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  WidenFor(text);
+}
+
+void TListBox::WidenFor(const std::wstring& line) {
+  SIZE size{};
+  {
+    const WindowDc dc(Handle());
+    if (dc.get() == nullptr) return;
+    const SelectedObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc.get(), line.c_str(), static_cast<int>(line.size()), &size);
+  }
+  // A few pixels more than the text, for the item's left margin.
+  const int width = size.cx + kTextMargin;
+  if (width <= widest_) return;
+  widest_ = width;
+  // The list shows a horizontal scroll bar only while a line is wider than it.
+  SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest_), 0);
 }
 
 std::wstring TListBox::Line(int index) const {
@@ -113,7 +168,9 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
       return 0;
     }
     if (message == WM_COPY) {  // as an edit box answers it: the selection goes to the clipboard
-      CopyTextToClipboard(window, JoinLines(list.SelectedLines()));
+      // Nothing selected: the clipboard keeps what the user had there.
+      const auto selected = list.SelectedLines();
+      if (!selected.empty()) CopyTextToClipboard(window, JoinLines(selected));
       return 0;
     }
     if (message == WM_CONTEXTMENU) {

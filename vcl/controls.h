@@ -49,8 +49,12 @@ class TListBox : public TControl {
                                       DWORD_PTR self);
   void ShowContextMenu(LPARAM screenPoint);
   std::wstring Line(int index) const;
+  // Keeps the horizontal scroll extent at least as wide as line in the list's font.
+  void WidenFor(const std::wstring& line);
 
+  static constexpr int kTextMargin = 6;
   int itemHeight_ = 0;
+  int widest_ = 0;  // pixels: the horizontal scroll extent
 };
 
 class TButton : public TControl {

@@ -109,7 +109,24 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
+      // Only a click of one of our buttons: Enter and Esc arrive as IDOK and IDCANCEL with no control.
       if (HIWORD(wParam) == BN_CLICKED && lParam != 0) Click(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case DM_GETDEFID: {
+      // Enter presses the focused button, as in a dialog; elsewhere there is no default button.
+      const TButton* button = ButtonOf(GetFocus());
+      return button ? MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID) : 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(handle_, focus)) focused_ = focus;
+      } else if (HIWORD(wParam) == 0) {  // not minimized
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      RestoreFocus();
       return 0;
     case WM_CLOSE:
       if (!CanClose()) return 0;
@@ -129,7 +146,21 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm::Click(HWND control) {
+  TButton* button = ButtonOf(control);
+  if (button != nullptr && button->OnClick) button->OnClick();
+}
+
+TButton* TForm::ButtonOf(HWND control) const {
+  if (control == nullptr) return nullptr;
   for (TButton* button : buttons_) {
-    if (button->Handle() == control && button->OnClick) button->OnClick();
+    if (button->Handle() == control) return button;
   }
+  return nullptr;
+}
+
+void TForm::RestoreFocus() {
+  if (focused_ == nullptr || !IsChild(handle_, focused_)) {
+    focused_ = components_.empty() ? nullptr : components_.front()->Handle();
+  }
+  if (focused_ != nullptr) SetFocus(focused_);
 }

@@ -43,6 +43,9 @@ class TForm {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Click(HWND control);
+  TButton* ButtonOf(HWND control) const;
+  // As a dialog does: the focus goes back to the control that had it, or to the first one.
+  void RestoreFocus();
   // Scales the font and every component's designed bounds to dpi.
   void Rescale(int dpi);
   // The designed frame scaled to the DPI, moved onto its monitor's work area.
@@ -54,4 +57,5 @@ class TForm {
   UniqueFont font_;
   std::vector<TControl*> components_;
   std::vector<TButton*> buttons_;
+  HWND focused_ = nullptr;  // the control that had the focus when the form was deactivated
 };

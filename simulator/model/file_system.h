@@ -6,7 +6,9 @@
 namespace tessik::sim {
 
 struct ReadResult {
-  enum class Status { Ok, Missing, Failed };
+  // Busy: another program has the file open for writing, so what could be read now
+  // might be a half-saved copy.
+  enum class Status { Ok, Missing, Busy, Failed };
   Status status = Status::Failed;
   std::string content;
   std::string error;  // why, when Failed
@@ -19,6 +21,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual ReadResult readFile(const std::string& path) = 0;
+  // Waits a moment before a Busy file is read again.
+  virtual void pause() noexcept = 0;
   // Creates or truncates the file and writes all of content; error says why not.
   virtual bool writeFile(const std::string& path, std::string_view content, std::string& error) = 0;
   // Renames from over to in one step: a reader sees the old or the new file.

@@ -41,6 +41,15 @@ Loaded Simulator::load() {
     return ErrorCode::StateUnreadable;
   }
   ReadResult file = files_.readFile(statePath_);
+  // An editor saving in place holds the file open for writing only for a moment.
+  for (int attempt = 1; file.status == ReadResult::Status::Busy && attempt < busyReadAttempts; ++attempt) {
+    files_.pause();
+    file = files_.readFile(statePath_);
+  }
+  if (file.status == ReadResult::Status::Busy) {
+    journal_.note("cannot read state file " + statePath_ + ": another program is writing it");
+    return ErrorCode::StateUnreadable;
+  }
   if (file.status == ReadResult::Status::Missing) return createDefault();
   if (file.status == ReadResult::Status::Failed) {
     journal_.note("cannot read state file " + statePath_ + ": " + file.error);

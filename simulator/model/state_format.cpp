@@ -186,6 +186,9 @@ std::optional<std::int32_t> parseInt32Pattern(std::string_view text) {
 }
 
 ParseResult parseState(std::string_view text) {
+  // Editors on Windows like to save UTF-8 with a byte-order mark.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   Parser parser;
   std::size_t lineNumber = 0;
   std::size_t pos = 0;

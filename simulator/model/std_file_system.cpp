@@ -1,9 +1,11 @@
 #include "model/std_file_system.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 namespace tessik::sim {
 
@@ -28,6 +30,9 @@ ReadResult StdFileSystem::readFile(const std::string& path) {
   if (in.bad()) return {ReadResult::Status::Failed, {}, "read error"};
   return {ReadResult::Status::Ok, std::move(content), {}};
 }
+
+// The standard library cannot tell whether another program is writing a file; never Busy.
+void StdFileSystem::pause() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 bool StdFileSystem::writeFile(const std::string& path, std::string_view content,
                               std::string& error) {

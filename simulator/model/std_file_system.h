@@ -8,6 +8,7 @@ namespace tessik::sim {
 class StdFileSystem : public FileSystem {
  public:
   ReadResult readFile(const std::string& path) override;
+  void pause() noexcept override;
   bool writeFile(const std::string& path, std::string_view content, std::string& error) override;
   bool replaceFile(const std::string& from, const std::string& to, std::string& error) override;
   void removeFile(const std::string& path) noexcept override;

@@ -40,13 +40,15 @@ bool writeAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 ReadResult Win32FileSystem::readFile(const std::string& path) {
-  // Sharing delete lets another process rename its new state over this file meanwhile.
-  UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Not sharing write access: while an editor is saving in place the open fails
+  // instead of handing over half a file. Sharing delete lets another process rename
+  // its new state over this file meanwhile.
+  UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {ReadResult::Status::Missing, {}, {}};
+    if (code == ERROR_SHARING_VIOLATION) return {ReadResult::Status::Busy, {}, {}};
     SetLastError(code);
     return {ReadResult::Status::Failed, {}, lastErrorText()};
   }
@@ -62,6 +64,8 @@ ReadResult Win32FileSystem::readFile(const std::string& path) {
   }
   return {ReadResult::Status::Ok, std::move(content), {}};
 }
+
+void Win32FileSystem::pause() noexcept { Sleep(20); }
 
 bool Win32FileSystem::writeFile(const std::string& path, std::string_view content,
                                 std::string& error) {

@@ -1,5 +1,6 @@
 // The main window as designed: classes, captions, bounds, order; and that resizing moves nothing.
 
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ TEST(MainWindow, LooksAsDesigned)
     EXPECT_FALSE(gui::style(list) & LBS_SORT);
 }
 
+// The order Windows walks; that a typed Tab walks it is proved in the keyboard suite (Focus.*).
 TEST(MainWindow, TabGoesListWriteReadAndAround)
 {
     Session session;
@@ -85,6 +87,41 @@ TEST(MainWindow, TabGoesListWriteReadAndAround)
     EXPECT_EQ(GetNextDlgTabItem(main, write, FALSE), read);
     EXPECT_EQ(GetNextDlgTabItem(main, read, FALSE), list);
     EXPECT_EQ(GetNextDlgTabItem(main, list, TRUE), read);
+}
+
+// The width of text in the designed font, measured here: the same Wine, the same fonts.
+int text_width(const std::wstring& text)
+{
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HGDIOBJ old = SelectObject(screen, font);
+    SIZE size{};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return size.cx;
+}
+
+// A read of 512 characters is wider than the log: it can be scrolled to, and the log
+// neither moves nor scrolls by itself.
+TEST(MainWindow, TheWidestLineCanBeScrolledTo)
+{
+    Session session({.library_beside_exe = fixture(Fixture::fill513)});
+    const HWND list = session.list();
+    run_command(session, Command::read, {default_uid, L"0"});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::wstring line = L"Data read from the dongle: " + std::wstring(512, L'A');
+    EXPECT_EQ(settled_log(session, 2).back(), line);
+
+    const auto extent = static_cast<int>(gui::send(list, LB_GETHORIZONTALEXTENT));
+    EXPECT_GE(extent, text_width(line));
+    EXPECT_GT(extent, gui::client_rect(list).width) << "no wider than the log: nothing to scroll";
+    // The bar is shown (the list sets the style bit while it is).
+    EXPECT_TRUE(gui::style(list) & WS_HSCROLL);
+    EXPECT_EQ(gui::send(list, LB_GETTOPINDEX), 0);
+    EXPECT_EQ(children_of(session.main()), designed_children);
 }
 
 TEST(MainWindow, ResizingMovesNothing)

@@ -56,6 +56,8 @@ fs::path fixture(Fixture which)
     case Fixture::fill513: return required(GUI_FIXTURE_FILL513, "fixture fill513");
     case Fixture::positive: return required(GUI_FIXTURE_POSITIVE, "fixture positive");
     case Fixture::hugecount: return required(GUI_FIXTURE_HUGECOUNT, "fixture hugecount");
+    case Fixture::otherbitness: return required(GUI_FIXTURE_OTHERBITNESS, "fixture otherbitness");
+    case Fixture::missingimport: return required(GUI_FIXTURE_MISSINGIMPORT, "fixture missingimport");
     }
     throw std::logic_error("unknown fixture");
 }
@@ -69,6 +71,8 @@ const char* fixture_name(Fixture which)
     case Fixture::fill513: return "fill513";
     case Fixture::positive: return "positive";
     case Fixture::hugecount: return "hugecount";
+    case Fixture::otherbitness: return "otherbitness";
+    case Fixture::missingimport: return "missingimport";
     }
     return "?";
 }

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // Build outputs, passed in by CMake as host paths.
 fs::path sample_exe();
-enum class Fixture { full, partial, none, fill513, positive, hugecount };
+// otherbitness: built for the other bitness; missingimport: imports a DLL that is not there.
+enum class Fixture { full, partial, none, fill513, positive, hugecount, otherbitness, missingimport };
 fs::path fixture(Fixture which);
 const char* fixture_name(Fixture which);
 // The simulated Tessik.dll (simulator/README.md).
@@ -25,9 +26,9 @@ fs::path simulator_library();
 
 inline const std::wstring main_class = L"TForm1";
 inline const std::wstring main_caption = L"Init TESSIK";
-inline constexpr int list_id = 1;
-inline constexpr int write_id = 2;
-inline constexpr int read_id = 3;
+inline constexpr int list_id = 101;
+inline constexpr int write_id = 102;
+inline constexpr int read_id = 103;
 inline const std::wstring not_found_line = L"Can not find Tessik.dll";
 // What the prompts propose.
 inline const std::wstring default_uid = L"-1163005939";

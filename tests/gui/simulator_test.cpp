@@ -241,6 +241,72 @@ TEST(Simulator, ErrorBoxAfterTheCloseAndWindowRunsOn)
     expect_clean_exit(session);
 }
 
+// A close asked for while a command runs waits until the command has ended, its error
+// box included; then the dongle is closed, the library freed and the tool ends with 0.
+struct CloseCase {
+    const char* name;
+    size_t close_at;  // the prompt that is up when WM_CLOSE arrives
+    std::vector<Answer> answers;
+    std::wstring box_text;  // empty: no error box
+    Calls calls;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const Calls write_kept = {"TSK_Find -> 1", open_default, "TSK_Write handle=#1 block=1 text=6B657074 length=4 -> 0",
+    "TSK_Close handle=#1 -> 0"};
+
+const CloseCase close_cases[] = {
+    {"AtUidPrompt", 0, {default_uid, L"1", L"kept"}, L"", write_kept},
+    {"AtDataPrompt", 2, {default_uid, L"1", L"kept"}, L"", write_kept},
+    {"AtBlockPromptThenErrorBox", 1, {default_uid, L"12x"}, L"'12x' is not a valid integer value.",
+        {"TSK_Find -> 1", open_default, "TSK_Close handle=#1 -> 0"}},
+};
+
+class CloseDuringCommand : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringCommand, WaitsForTheCommandThenEndsCleanly)
+{
+    const CloseCase& c = GetParam();
+    Session session({.simulator = true});
+    run_command(session, Command::write, c.answers, [&](size_t prompt) {
+        if (prompt != c.close_at) {
+            return;
+        }
+        gui::post(session.main(), WM_CLOSE);
+        Sleep(100);
+        gui::sync(session.main());
+        EXPECT_TRUE(session.process().running()) << "the close did not wait for the command";
+        EXPECT_TRUE(gui::find_prompt(session.pid())) << "the prompt went away with the close";
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    if (!c.box_text.empty()) {
+        const gui::MessageBoxWindow box = gui::wait_for_message_box(session.pid());
+        EXPECT_EQ(box.text(), c.box_text);
+        // The box stays until the user has read it.
+        Sleep(300);
+        EXPECT_TRUE(session.process().running());
+        EXPECT_TRUE(IsWindowVisible(box.dialog())) << "the error box was torn down by the close";
+        box.dismiss();
+    }
+    const auto exit_code = session.process().wait_for_exit();
+    ASSERT_TRUE(exit_code.has_value()) << "the deferred close never came";
+    EXPECT_EQ(*exit_code, 0u);
+    EXPECT_EQ(calls(session), c.calls);
+    // The dongle was closed (above) before the library was freed, with no handle open.
+    const auto journal = session.journal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().event, "DLL_PROCESS_DETACH") << journal.back().line;
+    EXPECT_NE(journal.back().line.find("cause=FreeLibrary openHandles=0"), std::string::npos)
+        << journal.back().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, CloseDuringCommand, ::testing::ValuesIn(close_cases),
+    [](const auto& test) { return std::string(test.param.name); });
+
 const CommandRun cancel_runs[] = {
     {"WriteAtData", Command::write, {default_uid, L"2", std::nullopt}, {found_one, default_uid},
         {"TSK_Find -> 1", open_default, "TSK_Close handle=#1 -> 0"}},

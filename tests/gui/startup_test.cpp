@@ -44,6 +44,15 @@ const FixtureLines loaded = {"load"};
 // "unload freelibrary": the window unloaded it, not the end of the process.
 const FixtureLines unloaded = {"load", "unload freelibrary"};
 
+// The test program is built for the same bitness as the tool; the fixture for the other one.
+const std::wstring other_bitness_line = sizeof(void*) == 8
+    ? L"Tessik.dll in the tool's folder is a 32-bit library: it needs the 32-bit (x86) build of the tool, "
+      L"this is the 64-bit (x64) build"
+    : L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
+      L"this is the 32-bit (x86) build";
+const std::wstring missing_dependency_line =
+    L"Tessik.dll in the tool's folder can not be loaded: Module not found (error 126)";
+
 const StartCase start_cases[] = {
     {"NoLibrary", std::nullopt, std::nullopt, {not_found_line}, {}, {}},
     {"FullBesideExe", Fixture::full, std::nullopt, {}, loaded, unloaded},
@@ -52,6 +61,10 @@ const StartCase start_cases[] = {
     {"NoExportsBesideExe", Fixture::none, std::nullopt, {}, loaded, unloaded},
     // A planted library in the working directory must not be picked up.
     {"FullOnlyInWorkDir", std::nullopt, Fixture::full, {not_found_line}, {}, {}},
+    // A file that is there but does not load: the first line as ever, then why.
+    {"OtherBitnessBesideExe", Fixture::otherbitness, std::nullopt, {not_found_line, other_bitness_line}, {}, {}},
+    {"MissingDependencyBesideExe", Fixture::missingimport, std::nullopt,
+        {not_found_line, missing_dependency_line}, {}, {}},
 };
 
 class StartTest : public ::testing::TestWithParam<StartCase> {};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +161,28 @@ TEST_F(LoadedLibrary, AnUnparsableStateFileIsLeftAsItIs) {
   }
   EXPECT_EQ(find(), -9);
   EXPECT_EQ(contentOf(statePath), broken);
+}
+
+// An editor saving in place holds the file open for writing while it is half written:
+// what is read meanwhile must be the whole file, never a valid-looking first half.
+TEST_F(LoadedLibrary, AStateFileBeingSavedInPlaceIsReadOnceWhole) {
+  HANDLE editor = CreateFileW(statePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+  const auto put = [editor](const std::string& text) {
+    DWORD written = 0;
+    return WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+  };
+  ASSERT_TRUE(put("tessik-sim-state 1\r\ndongle uid=1 hid=1\r\n"));
+  std::thread rest([&] {
+    Sleep(200);
+    put("dongle uid=2 hid=2\r\ndongle uid=3 hid=3\r\n");
+    CloseHandle(editor);
+  });
+  const std::int32_t found = find();
+  rest.join();
+  EXPECT_EQ(found, 3);
 }
 
 TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {

@@ -17,13 +17,21 @@ class FakeFileSystem : public FileSystem {
   bool failReads = false;
   bool failWrites = false;  // leaves half of the content behind, like a full disk
   bool failReplaces = false;
+  int busyReads = 0;  // this many reads find the file open for writing by another program
+  int pauses = 0;
 
   ReadResult readFile(const std::string& path) override {
     if (failReads) return {ReadResult::Status::Failed, {}, "injected read failure"};
+    if (busyReads > 0) {
+      --busyReads;
+      return {ReadResult::Status::Busy, {}, {}};
+    }
     const auto found = files.find(path);
     if (found == files.end()) return {ReadResult::Status::Missing, {}, {}};
     return {ReadResult::Status::Ok, found->second, {}};
   }
+
+  void pause() noexcept override { ++pauses; }
 
   bool writeFile(const std::string& path, std::string_view content, std::string& error) override {
     changes.push_back("write " + path);

@@ -390,6 +390,30 @@ TEST_F(SimulatorTest, EveryCallSeesTheFileAsItIsNow) {
   EXPECT_EQ(sim.find(), 4);
 }
 
+TEST_F(SimulatorTest, AFileBeingWrittenIsReadOnceTheWriterIsDone) {
+  setState(header + "attach 3\n");
+  files.busyReads = 5;
+  EXPECT_EQ(sim.find(), 3);
+  EXPECT_EQ(files.pauses, 5);
+}
+
+// What could be read meanwhile might be half a file: it must never be saved back.
+TEST_F(SimulatorTest, AFileThatStaysBusyIsAnsweredWithACodeAndNotSaved) {
+  setState(oneDongle + "block 1 6F6C64\n");
+  const std::int32_t handle = openDefault();
+  ASSERT_GE(handle, 0);
+  files.changes.clear();
+  files.busyReads = Simulator::busyReadAttempts;
+  EXPECT_EQ(sim.write(handle, 0, "new"), code(ErrorCode::StateUnreadable));
+  EXPECT_EQ(files.pauses, Simulator::busyReadAttempts - 1);
+  EXPECT_EQ(stateText(), oneDongle + "block 1 6F6C64\n");
+  EXPECT_TRUE(files.changes.empty());
+  EXPECT_NE(journalText().find("another program is writing it"), std::string::npos) << journalText();
+  // Once the writer is done, the next call goes through.
+  EXPECT_EQ(sim.write(handle, 0, "new"), 0);
+  EXPECT_EQ(parsedState().findDongle(defaultUid)->blocks[0], "new");
+}
+
 TEST_F(SimulatorTest, SavingWritesGeneratedDonglesOutAndKeepsForces) {
   setState(oneDongle + "attach 2\nforce find 9\n");
   std::int32_t hardwareId = 0;

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "# comment\r\n\r\n\t tessik-sim-state \t1\r\n  # more\r\n"
                   "dongle\tuid=5  hid=6\r\n",
                   withDongles({dongle(5, 6)})},
+        ValidCase{"ByteOrderMarkOfAnEditor", "\xEF\xBB\xBFtessik-sim-state 1\r\ndongle uid=5 hid=6\r\n",
+                  withDongles({dongle(5, 6)})},
         ValidCase{"NoFinalNewline", "tessik-sim-state 1\ndongle uid=5 hid=6",
                   withDongles({dongle(5, 6)})},
         ValidCase{"UidAsSignedDecimal", "tessik-sim-state 1\ndongle uid=-1163005939 hid=0\n",

@@ -1,5 +1,7 @@
-// Keys and the clipboard. Keys are posted to the control they are meant for: the tool's
-// loops (the prompt's dialog loop, the popup menu's loop) must turn them into commands.
+// Keys and the clipboard, as a user types them. Keys are posted to the control that has
+// the focus, so they pass the tool's own loops (the main loop's IsDialogMessageW, the
+// prompt's dialog loop, the popup menu's loop). Ctrl+C goes through SendInput with the
+// tool in the foreground, because a posted Ctrl is not seen by GetKeyState under Wine.
 // The clipboard is read from this process, which shares the tool's Wine desktop.
 
 #include "block_steps.h"
@@ -8,7 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gui_tests {
@@ -31,6 +36,79 @@ std::string hex(const std::string& bytes)
         result += digits;
     }
     return result;
+}
+
+HWND focus_of(HWND main)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) {
+        return nullptr;
+    }
+    return info.hwndFocus;
+}
+
+std::string describe_focus(HWND main)
+{
+    const HWND focus = focus_of(main);
+    return focus == nullptr ? "nothing" : focus == main ? "the main window itself" : gui::describe(focus);
+}
+
+// Joins the tool's input state for as long as it lives, so that SetForegroundWindow and
+// SetFocus from here act on the tool's windows.
+class AttachedInput {
+public:
+    explicit AttachedInput(HWND main) : tool_(GetWindowThreadProcessId(main, nullptr))
+    {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // AttachThreadInput needs a queue here
+        if (!AttachThreadInput(GetCurrentThreadId(), tool_, TRUE)) {
+            throw std::runtime_error(gui::last_error_message("AttachThreadInput"));
+        }
+    }
+    ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), tool_, FALSE); }
+    AttachedInput(const AttachedInput&) = delete;
+    AttachedInput& operator=(const AttachedInput&) = delete;
+
+private:
+    DWORD tool_;
+};
+
+// Other tests start windows meanwhile, which take the foreground from the tool; a user's
+// keys only ever reach the window in front, so the tool is brought there first. Where its
+// focus then goes is the tool's own doing.
+void bring_to_front(HWND main)
+{
+    {
+        const AttachedInput attached(main);
+        SetForegroundWindow(main);
+    }
+    gui::sync(main);
+}
+
+// Waits until the focus is on expected; a failure names where it is instead. Brought to
+// the front again while waiting: a window of another prefix on the same X display can
+// take the activation away, and the tool must then put the focus back itself.
+void expect_focus(HWND main, HWND expected, const char* when)
+{
+    EXPECT_TRUE(gui::poll(
+        [&] {
+            bring_to_front(main);
+            return focus_of(main) == expected;
+        },
+        gui::milliseconds{2000}))
+        << when << ": the focus is on " << describe_focus(main) << ", not on " << gui::describe(expected);
+}
+
+// A key typed into the tool: posted to the control with the focus, which must be one of its controls.
+void type(HWND main, UINT key)
+{
+    bring_to_front(main);
+    const HWND focus = focus_of(main);
+    if (focus == nullptr || !IsChild(main, focus)) {
+        throw std::runtime_error("no control of the tool has the focus, but " + describe_focus(main));
+    }
+    press(focus, key);
 }
 
 size_t count_starting(const std::vector<std::string>& lines, const std::string& start)
@@ -114,23 +192,141 @@ TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite)
 INSTANTIATE_TEST_SUITE_P(Prompt, PromptKeyTest, ::testing::ValuesIn(prompt_key_cases),
     [](const auto& test) { return std::string(test.param.name); });
 
-// --- Space on a button --------------------------------------------------------------
+// --- Enter and Esc on the idle window --------------------------------------------------
 
-TEST(Buttons, SpaceStartsTheCommandOfEitherButton)
+enum class Starts { nothing, write, read };
+
+struct IdleKeyCase {
+    const char* name;
+    int tabs;  // Tab presses from the log: 0 log, 1 Write, 2 Read
+    UINT key;
+    Starts starts;
+};
+
+void PrintTo(const IdleKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const IdleKeyCase idle_key_cases[] = {
+    {"EscOnLog", 0, VK_ESCAPE, Starts::nothing},
+    {"EnterOnLog", 0, VK_RETURN, Starts::nothing},
+    {"EscOnWrite", 1, VK_ESCAPE, Starts::nothing},
+    {"EnterOnWrite", 1, VK_RETURN, Starts::write},
+    {"EscOnRead", 2, VK_ESCAPE, Starts::nothing},
+    {"EnterOnRead", 2, VK_RETURN, Starts::read},
+};
+
+class IdleKeyTest : public ::testing::TestWithParam<IdleKeyCase> {};
+
+// Esc never starts anything; Enter presses a focused button, as in a dialog, and nothing else.
+TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand)
+{
+    const IdleKeyCase& c = GetParam();
+    Session session({.simulator = true});
+    const HWND main = session.main();
+    const HWND order[] = {session.list(), session.write_button(), session.read_button()};
+    expect_focus(main, order[0], "at start");
+    for (int tab = 1; tab <= c.tabs; ++tab) {
+        type(main, VK_TAB);
+        expect_focus(main, order[tab], "after Tab");
+    }
+    ASSERT_FALSE(HasFailure());
+
+    if (c.starts == Starts::nothing) {
+        // Once more and again: each press must be as harmless as the first.
+        for (int i = 0; i < 3; ++i) {
+            type(main, c.key);
+            Sleep(100);
+            gui::sync(main);
+            ASSERT_FALSE(gui::find_prompt(session.pid())) << "the key opened a prompt";
+        }
+        EXPECT_EQ(count_starting(read_lines(session.journal_path()), "TSK_Find "), 0u);
+        EXPECT_TRUE(session.log().empty());
+        expect_focus(main, order[c.tabs], "after the keys");
+    } else {
+        type(main, c.key);
+        const std::vector<std::wstring> answers = {default_uid, L"4", L"by Enter"};
+        const size_t prompts = c.starts == Starts::write ? 3 : 2;
+        for (size_t i = 0; i < prompts; ++i) {
+            const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
+            prompt.answer(answers[i]);
+            ASSERT_TRUE(prompt.wait_closed());
+        }
+        const Lines expected = c.starts == Starts::write ? Lines{found_line, default_uid, write_ok_line}
+                                                         : Lines{found_line, read_label};
+        EXPECT_EQ(gui::wait_for_list_count(session.list(), static_cast<int>(expected.size())), expected);
+        const std::vector<std::string> journal = read_lines(session.journal_path());
+        EXPECT_EQ(count_starting(journal, "TSK_Find "), 1u);
+        EXPECT_EQ(count_starting(journal, "TSK_Write "), c.starts == Starts::write ? 1u : 0u);
+        EXPECT_EQ(count_starting(journal, "TSK_Read "), c.starts == Starts::read ? 1u : 0u);
+    }
+    const auto exit_code = session.close();
+    ASSERT_TRUE(exit_code.has_value());
+    EXPECT_EQ(*exit_code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Idle, IdleKeyTest, ::testing::ValuesIn(idle_key_cases),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- The focus after prompts and boxes ------------------------------------------------
+
+// Tab and Space only, each sent to whatever has the focus: the sequence gets through only
+// if the focus comes back to its control after every prompt and box.
+TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox)
 {
     Session session({.simulator = true});
-    for (const int id : {write_id, read_id}) {
-        SCOPED_TRACE(testing::Message() << "button " << id);
-        const int before = gui::list_count(session.list());
-        press(gui::child(session.main(), {.id = id}), VK_SPACE);
+    const HWND main = session.main();
+    const HWND list = session.list();
+    const HWND write = session.write_button();
+    const HWND read = session.read_button();
+
+    expect_focus(main, list, "at start");
+    type(main, VK_TAB);
+    expect_focus(main, write, "after Tab");
+    type(main, VK_SPACE);
+    {
         const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
         EXPECT_EQ(gui::text(prompt.label()), L"please input uid : ");
-        EXPECT_EQ(gui::list_items(session.list()).back(), found_line);
-        EXPECT_EQ(gui::list_count(session.list()), before + 1);
-        prompt.cancel();
+        press(prompt.edit(), VK_ESCAPE);
         ASSERT_TRUE(prompt.wait_closed());
     }
-    EXPECT_TRUE(session.close().has_value());
+    expect_focus(main, write, "after a cancelled prompt");
+
+    type(main, VK_TAB);
+    expect_focus(main, read, "after Tab");
+    type(main, VK_SPACE);
+    for (const std::wstring& answer : {default_uid, std::wstring(L"0")}) {
+        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
+        prompt.answer(answer);
+        ASSERT_TRUE(prompt.wait_closed());
+    }
+    EXPECT_EQ(gui::wait_for_list_count(session.list(), 2).back(), read_label);
+    expect_focus(main, read, "after a finished command");
+
+    type(main, VK_TAB);
+    expect_focus(main, list, "after Tab from the last control");
+    type(main, VK_TAB);
+    expect_focus(main, write, "after Tab");
+    type(main, VK_SPACE);
+    for (const std::wstring& answer : {default_uid, std::wstring(L"12x")}) {
+        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
+        prompt.answer(answer);
+        ASSERT_TRUE(prompt.wait_closed());
+    }
+    const gui::MessageBoxWindow box = gui::wait_for_message_box(session.pid());
+    EXPECT_EQ(box.text(), L"'12x' is not a valid integer value.");
+    box.dismiss();
+    ASSERT_TRUE(box.wait_closed());
+    expect_focus(main, write, "after the error box");
+    type(main, VK_SPACE);
+    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
+    prompt.cancel();
+    ASSERT_TRUE(prompt.wait_closed());
+
+    const auto exit_code = session.close();
+    ASSERT_TRUE(exit_code.has_value());
+    EXPECT_EQ(*exit_code, 0u);
 }
 
 // --- Copying the log ----------------------------------------------------------------
@@ -195,15 +391,53 @@ protected:
     Lines log_;
 };
 
-TEST_F(CopyTest, WmCopyPutsExactlyTheSelectedLine)
+void send_keys(std::initializer_list<std::pair<WORD, bool>> keys)  // key, released
+{
+    std::vector<INPUT> inputs;
+    for (const auto& [key, released] : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = released ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Ctrl+C typed into the log while the tool is in front with the log focused, then Down:
+// once Down has moved the selection, the Ctrl+C before it has been handled as well.
+void type_ctrl_c_then_down(HWND main, HWND list)
+{
+    const AttachedInput attached(main);
+    SetForegroundWindow(main);
+    SetFocus(list);
+    send_keys({{VK_CONTROL, false}, {'C', false}, {'C', true}, {VK_CONTROL, true}, {VK_DOWN, false},
+        {VK_DOWN, true}});
+    const auto before = gui::send(list, LB_GETCURSEL);
+    gui::poll([&] { return gui::send(list, LB_GETCURSEL) != before; }, gui::milliseconds{3000});
+}
+
+enum class CopyBy { ctrl_c, wm_copy };
+
+// With a line selected it goes to the clipboard, exactly; with none the clipboard keeps
+// what the user had there, as an edit box leaves it.
+TEST_F(CopyTest, CtrlCAndWmCopyCopyTheSelectedLineOrLeaveTheClipboard)
 {
     const HWND list = session_.list();
-    for (int index = 0; index < static_cast<int>(log_.size()); ++index) {
-        SCOPED_TRACE(testing::Message() << "line " << index);
-        set_clipboard(sentinel);
-        ASSERT_EQ(gui::send(list, LB_SETCURSEL, static_cast<WPARAM>(index)), index);
-        gui::send(list, WM_COPY);
-        EXPECT_EQ(clipboard_text(), log_[static_cast<size_t>(index)]);
+    for (const CopyBy by : {CopyBy::ctrl_c, CopyBy::wm_copy}) {
+        for (int index = -1; index < static_cast<int>(log_.size()) - 1; ++index) {
+            SCOPED_TRACE(testing::Message() << (by == CopyBy::ctrl_c ? "Ctrl+C" : "WM_COPY") << ", line " << index);
+            set_clipboard(sentinel);
+            gui::send(list, LB_SETCURSEL, static_cast<WPARAM>(index));
+            if (by == CopyBy::wm_copy) {
+                gui::send(list, WM_COPY);
+            } else {
+                type_ctrl_c_then_down(session_.main(), list);
+                ASSERT_EQ(gui::send(list, LB_GETCURSEL), index + 1) << "the typed keys did not reach the log";
+            }
+            EXPECT_EQ(clipboard_text(), index < 0 ? sentinel : log_[static_cast<size_t>(index)]);
+        }
     }
 }
 
