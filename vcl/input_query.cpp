@@ -7,6 +7,7 @@
 #include "application.h"
 #include "dialog_template.h"
 #include "dpi.h"
+#include "unique_handles.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ void FitPrompt(HWND dialog) {
 
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(prompt)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(prompt, text.data(), static_cast<int>(text.size()))));
-  HDC dc = GetDC(prompt);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
   RECT needed = {0, 0, promptRect.right - promptRect.left, 0};
-  DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, oldFont);
-  ReleaseDC(prompt, dc);
+  {
+    // The screen measures text as the control draws it.
+    const WindowDc screen;
+    const SelectedObject font(screen.Get(), reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    DrawTextW(screen.Get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  }
 
   const int extra = std::max(0L, (needed.bottom - needed.top) - (promptRect.bottom - promptRect.top));
   if (extra == 0) return;

@@ -1,5 +1,5 @@
 // The Write and Read commands through the real window and prompts, against the
-// fixture library (Find answers 1, Read answers "fixture").
+// fixture library (Find answers 1, Open 7, Read "fixture"; it records every call).
 
 #include "session.h"
 
@@ -52,6 +52,7 @@ struct CommandCase {
     int button_id;
     bool asks_for_data;
     Lines log;
+    std::vector<std::string> calls;  // what reached the library, between load and unload
 };
 
 void PrintTo(const CommandCase& c, std::ostream* out)
@@ -60,8 +61,10 @@ void PrintTo(const CommandCase& c, std::ostream* out)
 }
 
 const CommandCase command_cases[] = {
-    {"Write", write_id, true, {found_line, L"-77", L"Write OK"}},
-    {"Read", read_id, false, {found_line, L"Data read from the dongle: fixture"}},
+    {"Write", write_id, true, {found_line, L"-77", L"Write OK"},
+        {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Write handle=7 block=4 text=some data", "TSK_Close handle=7"}},
+    {"Read", read_id, false, {found_line, L"Data read from the dongle: fixture"},
+        {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Read handle=7 block=4", "TSK_Close handle=7"}},
 };
 
 class CommandTest : public ::testing::TestWithParam<CommandCase> {};
@@ -87,6 +90,10 @@ TEST_P(CommandTest, PromptsInOrderAndLogs)
     const auto exit_code = session.close();
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_EQ(*exit_code, 0u);
+    std::vector<std::string> lifetime = {"load"};
+    lifetime.insert(lifetime.end(), c.calls.begin(), c.calls.end());
+    lifetime.push_back("unload freelibrary");
+    EXPECT_EQ(session.fixture_log(), lifetime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Command, CommandTest, ::testing::ValuesIn(command_cases),
@@ -147,7 +154,15 @@ TEST(Commands, NotAnIntegerShowsErrorBoxAndWindowRunsOn)
     const auto exit_code = session.close();
     ASSERT_TRUE(exit_code.has_value());
     EXPECT_EQ(*exit_code, 0u);
-    EXPECT_EQ(session.fixture_log(), (std::vector<std::string>{"load", "unload freelibrary"}));
+    // A bad number stops the command before the call it was for; an opened dongle is still closed.
+    const std::string open = "TSK_Open mode=1 uid=-1163005939";
+    EXPECT_EQ(session.fixture_log(), (std::vector<std::string>{"load",
+        "TSK_Find",
+        "TSK_Find", open, "TSK_Close handle=7",
+        "TSK_Find", open, "TSK_Close handle=7",
+        "TSK_Find",
+        "TSK_Find", open, "TSK_Read handle=7 block=0", "TSK_Close handle=7",
+        "unload freelibrary"}));
 }
 
 } // namespace
