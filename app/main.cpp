@@ -69,11 +69,25 @@ std::optional<std::wstring> TForm1::InputQuery(std::wstring_view caption, std::w
   return ::InputQuery(caption, prompt, initialText);
 }
 
+namespace {
+
+// std::to_wstring would link MinGW's wide printf engine (some 25 KB) for this one number.
+std::wstring Decimal(unsigned value) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+}  // namespace
+
 std::string TForm1::ToLibraryText(std::wstring_view text) {
   auto bytes = ToAnsi(text);
   if (!bytes) {
     throw EEncodingError(L"The text contains characters that the system code page (" +
-                         std::to_wstring(AnsiCodePage()) + L") can not hold; nothing was written to the dongle");
+                         Decimal(AnsiCodePage()) + L") can not hold; nothing was written to the dongle");
   }
   return *std::move(bytes);
 }

@@ -103,6 +103,12 @@ void RunOnce(Program& program, const fs::path& workDir, const std::wstring& envi
   program.workingSetKiB.push_back(KiB(counters.WorkingSetSize));
 }
 
+double PairedRatio(const std::vector<double>& tool, const std::vector<double>& other) {
+  std::vector<double> paired;
+  for (std::size_t i = 0; i < tool.size() && i < other.size(); ++i) paired.push_back(tool[i] / other[i]);
+  return bench::Median(paired);
+}
+
 void PrintFigure(const char* title, const char* unit, const std::vector<Program>& programs,
                  std::vector<double> Program::*values, double target) {
   std::printf("\n%s (%s), median\n", title, unit);
@@ -115,11 +121,8 @@ void PrintFigure(const char* title, const char* unit, const std::vector<Program>
   }
   const double ratio = tool / baseline;
   // Each tool run over the baseline run right after it: both saw much the same load of the machine.
-  std::vector<double> paired;
-  for (std::size_t i = 0; i < (programs[0].*values).size() && i < (programs[1].*values).size(); ++i) {
-    paired.push_back((programs[0].*values)[i] / (programs[1].*values)[i]);
-  }
-  std::printf("  ratio tool/baseline %.3f (median of the run-by-run ratios %.3f)", ratio, bench::Median(paired));
+  std::printf("  ratio tool/baseline %.3f (median of the run-by-run ratios %.3f)", ratio,
+              PairedRatio(programs[0].*values, programs[1].*values));
   if (target > 0) std::printf("   target <= %.2f: %s", target, ratio <= target ? "met" : "MISSED");
   std::printf("\n");
 }
@@ -167,6 +170,17 @@ int wmain(int argc, wchar_t** argv) {
     const double sizeRatio =
         static_cast<double>(bench::FileSize(programs[0].source)) / static_cast<double>(bench::FileSize(programs[1].source));
     std::printf("  ratio tool/baseline %.3f   target <= 1.50: %s\n", sizeRatio, sizeRatio <= 1.5 ? "met" : "MISSED");
+
+    // One line per program for bench/run's side-by-side table: medians, file size, and the
+    // tool against this program as the median of the run-by-run ratios (same round, same load).
+    std::printf("\nrow\tprogram\tstart-up ms\tpeak WS KiB\tbytes\ttool/this start-up\ttool/this peak WS\n");
+    for (const Program& program : programs) {
+      std::printf("row\t%s\t%.1f\t%.0f\t%llu\t%.3f\t%.3f\n", program.name.c_str(), bench::Median(program.startMs),
+                  bench::Median(program.peakWorkingSetKiB),
+                  static_cast<unsigned long long>(bench::FileSize(program.source)),
+                  PairedRatio(programs[0].startMs, program.startMs),
+                  PairedRatio(programs[0].peakWorkingSetKiB, program.peakWorkingSetKiB));
+    }
     std::fflush(stdout);
     return 0;
   } catch (const std::exception& error) {
