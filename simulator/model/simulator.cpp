@@ -24,7 +24,8 @@ std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
   return length;
 }
 
-// Write's and Read's argument checks, in the order of their codes; the text's length is Write's own.
+// Write's and Read's checks, in this order: the handle (uid is empty when it is not open), the block, the
+// pointer. The text's length is Write's own.
 std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, std::int32_t block,
                                              const void* pointer) {
   if (!uid) return ErrorCode::BadHandle;
