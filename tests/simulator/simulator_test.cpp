@@ -483,19 +483,20 @@ using Call = std::function<std::int32_t(Simulator&, std::int32_t handle)>;
 
 struct AnyCall {
   const char* name;
+  const char* operation;  // as the state file's "force" line names it
   Call call;
 };
 
 const std::vector<AnyCall> kEveryCall = {
-    {"Find", [](Simulator& s, std::int32_t) { return s.Find(); }},
-    {"Open",
+    {"Find", "find", [](Simulator& s, std::int32_t) { return s.Find(); }},
+    {"Open", "open",
      [](Simulator& s, std::int32_t) {
        std::int32_t hardwareId = 0;
        return s.Open(1, kDefaultUid, &hardwareId);
      }},
-    {"Close", [](Simulator& s, std::int32_t handle) { return s.Close(handle); }},
-    {"Write", [](Simulator& s, std::int32_t handle) { return s.Write(handle, 0, "new"); }},
-    {"Read",
+    {"Close", "close", [](Simulator& s, std::int32_t handle) { return s.Close(handle); }},
+    {"Write", "write", [](Simulator& s, std::int32_t handle) { return s.Write(handle, 0, "new"); }},
+    {"Read", "read",
      [](Simulator& s, std::int32_t handle) {
        char buffer[kReadBufferSize];
        return s.Read(handle, 0, buffer);
@@ -541,13 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Simulator, UnusableState, ::testing::ValuesIn(kEveryCal
 
 // --- Fault injection ----------------------------------------------------------------------
 
-struct ForceCase {
-  const char* name;
-  const char* operation;
-  Call call;
-};
-
-class Forced : public SimulatorTest, public ::testing::WithParamInterface<ForceCase> {};
+class Forced : public SimulatorTest, public ::testing::WithParamInterface<AnyCall> {};
 
 TEST_P(Forced, TheForcedOperationOnlyAnswersTheForcedResult) {
   SetState(kOneDongle + "block 0 4F4C44\n");
@@ -564,14 +559,7 @@ TEST_P(Forced, TheForcedOperationOnlyAnswersTheForcedResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Simulator, Forced,
-    ::testing::Values(ForceCase{"Find", "find", kEveryCall[0].call},
-                      ForceCase{"Open", "open", kEveryCall[1].call},
-                      ForceCase{"Close", "close", kEveryCall[2].call},
-                      ForceCase{"Write", "write", kEveryCall[3].call},
-                      ForceCase{"Read", "read", kEveryCall[4].call}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, Forced, ::testing::ValuesIn(kEveryCall), testing::CaseName());
 
 TEST_F(SimulatorTest, AForcedOpenOrReadTouchesNoCallerMemory) {
   SetState(kOneDongle + "force open 0xFFFFFFFE\nforce read 0\n");
