@@ -1,3 +1,4 @@
+// Replacing a file's content in one step.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,9 @@ namespace tessik::sim {
 // Writes content to a temporary file beside path, then renames it over path,
 // so a crash or a failing write leaves the old file intact, never a half one.
 // The temporary name carries the process ID so that two processes never share it.
-bool saveAtomically(FileSystem& files, const std::string& path, std::string_view content,
+bool SaveAtomically(FileSystem& files, const std::string& path, std::string_view content,
                     std::uint32_t processId, std::string& error);
 
-std::string temporaryPathFor(const std::string& path, std::uint32_t processId);
+std::string TemporaryPathFor(const std::string& path, std::uint32_t processId);
 
 }  // namespace tessik::sim

@@ -2,7 +2,7 @@
 
 namespace tessik::sim {
 
-std::string_view errorName(std::int32_t result) noexcept {
+std::string_view ErrorName(std::int32_t result) noexcept {
   switch (static_cast<ErrorCode>(result)) {
     case ErrorCode::UnknownUid: return "UnknownUid";
     case ErrorCode::BadMode: return "BadMode";

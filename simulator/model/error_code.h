@@ -1,3 +1,4 @@
+// The negative results of the five calls, and their names for the journal.
 #pragma once
 
 #include <cstdint>
@@ -5,8 +6,8 @@
 
 namespace tessik::sim {
 
-// Negative results of the five calls. The values are what users read off the
-// tool's error line and look up in simulator/README.md: never renumber them.
+// The values are what users read off the tool's error line and look up in
+// simulator/README.md: never renumber them.
 enum class ErrorCode : std::int32_t {
   UnknownUid = -1,       // Open: no attached dongle has this UID
   BadMode = -2,          // Open: mode is not 1
@@ -21,11 +22,11 @@ enum class ErrorCode : std::int32_t {
   Internal = -11,        // unexpected failure inside the library (e.g. out of memory)
 };
 
-constexpr std::int32_t toResult(ErrorCode code) noexcept {
+constexpr std::int32_t ToResult(ErrorCode code) noexcept {
   return static_cast<std::int32_t>(code);
 }
 
 // The enumerator's name, for the journal; empty for values that are no ErrorCode.
-std::string_view errorName(std::int32_t result) noexcept;
+std::string_view ErrorName(std::int32_t result) noexcept;
 
 }  // namespace tessik::sim

@@ -1,3 +1,4 @@
+// The file operations the model needs, behind an interface that tests implement in memory.
 #pragma once
 
 #include <string>
@@ -20,16 +21,17 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual ReadResult readFile(const std::string& path) = 0;
+  virtual ReadResult ReadFile(const std::string& path) = 0;
   // Waits a moment before a Busy file is read again.
-  virtual void pause() noexcept = 0;
+  virtual void Pause() noexcept = 0;
   // Creates or truncates the file and writes all of content; error says why not.
-  virtual bool writeFile(const std::string& path, std::string_view content, std::string& error) = 0;
+  virtual bool WriteFile(const std::string& path, std::string_view content, std::string& error) = 0;
   // Renames from over to in one step: a reader sees the old or the new file.
-  virtual bool replaceFile(const std::string& from, const std::string& to, std::string& error) = 0;
-  virtual void removeFile(const std::string& path) noexcept = 0;
+  // (Not "ReplaceFile": windows.h defines that name as a macro.)
+  virtual bool RenameFile(const std::string& from, const std::string& to, std::string& error) = 0;
+  virtual void RemoveFile(const std::string& path) noexcept = 0;
   // Opens, appends line plus '\n', closes: concurrent readers only see whole lines.
-  virtual bool appendLine(const std::string& path, std::string_view line) = 0;
+  virtual bool AppendLine(const std::string& path, std::string_view line) = 0;
 };
 
 }  // namespace tessik::sim

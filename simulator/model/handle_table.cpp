@@ -4,23 +4,23 @@
 
 namespace tessik::sim {
 
-std::int32_t HandleTable::open(std::int32_t uid) {
-  while (open_.contains(next_)) advance();
+std::int32_t HandleTable::Open(std::int32_t uid) {
+  while (open_.contains(next_)) Advance();
   const std::int32_t handle = next_;
   open_.emplace(handle, uid);
-  advance();
+  Advance();
   return handle;
 }
 
-bool HandleTable::close(std::int32_t handle) { return open_.erase(handle) == 1; }
+bool HandleTable::Close(std::int32_t handle) { return open_.erase(handle) == 1; }
 
-std::optional<std::int32_t> HandleTable::uidOf(std::int32_t handle) const {
+std::optional<std::int32_t> HandleTable::UidOf(std::int32_t handle) const {
   const auto found = open_.find(handle);
   if (found == open_.end()) return std::nullopt;
   return found->second;
 }
 
-void HandleTable::advance() noexcept {
+void HandleTable::Advance() noexcept {
   next_ = next_ == std::numeric_limits<std::int32_t>::max() ? 1 : next_ + 1;
 }
 

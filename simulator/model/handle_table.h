@@ -1,3 +1,4 @@
+// The handles open in one process and the UID each one was opened for.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 namespace tessik::sim {
 
-// The handles open in this process and the UID each one was opened for.
 // Handles live in memory only: they die with the process, the data does not.
 class HandleTable {
  public:
@@ -15,14 +15,14 @@ class HandleTable {
   explicit HandleTable(std::int32_t first = 1) noexcept : next_(first) {}
 
   // A new handle, >= 1 and distinct from every open one.
-  std::int32_t open(std::int32_t uid);
+  std::int32_t Open(std::int32_t uid);
   // False (and nothing changes) when the handle is not open.
-  bool close(std::int32_t handle);
-  std::optional<std::int32_t> uidOf(std::int32_t handle) const;
-  std::size_t size() const noexcept { return open_.size(); }
+  bool Close(std::int32_t handle);
+  std::optional<std::int32_t> UidOf(std::int32_t handle) const;
+  std::size_t Size() const noexcept { return open_.size(); }
 
  private:
-  void advance() noexcept;
+  void Advance() noexcept;
 
   std::map<std::int32_t, std::int32_t> open_;
   // Counting up rather than reusing the lowest free value makes a stale handle,

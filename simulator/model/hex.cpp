@@ -4,7 +4,7 @@ namespace tessik::sim {
 
 namespace {
 
-int digitValue(char digit) noexcept {
+int DigitValue(char digit) noexcept {
   if (digit >= '0' && digit <= '9') return digit - '0';
   if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
@@ -13,25 +13,25 @@ int digitValue(char digit) noexcept {
 
 }  // namespace
 
-std::string toHex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (const char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
-    hex.push_back(digits[value >> 4]);
-    hex.push_back(digits[value & 0x0F]);
+    hex.push_back(kDigits[value >> 4]);
+    hex.push_back(kDigits[value & 0x0F]);
   }
   return hex;
 }
 
-std::optional<std::string> fromHex(std::string_view hex) {
+std::optional<std::string> FromHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   bytes.reserve(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = digitValue(hex[i]);
-    const int low = digitValue(hex[i + 1]);
+    const int high = DigitValue(hex[i]);
+    const int low = DigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<char>(static_cast<unsigned char>(high * 16 + low)));
   }

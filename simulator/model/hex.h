@@ -1,3 +1,4 @@
+// Hex text for bytes, as the state file and the journal write them.
 #pragma once
 
 #include <optional>
@@ -8,9 +9,9 @@ namespace tessik::sim {
 
 // Block contents and journaled texts are written as hex so that any byte,
 // including line breaks and zeros, survives a line-based text file.
-std::string toHex(std::string_view bytes);
+std::string ToHex(std::string_view bytes);
 
 // Accepts upper and lower case; nullopt for odd length or a non-hex digit.
-std::optional<std::string> fromHex(std::string_view hex);
+std::optional<std::string> FromHex(std::string_view hex);
 
 }  // namespace tessik::sim

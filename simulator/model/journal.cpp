@@ -7,9 +7,9 @@ namespace tessik::sim {
 Journal::Journal(FileSystem& files, std::uint32_t processId)
     : files_(files), processId_(processId) {}
 
-void Journal::setPath(std::string path) { path_ = std::move(path); }
+void Journal::SetPath(std::string path) { path_ = std::move(path); }
 
-void Journal::record(std::string_view event, std::string_view fields) noexcept {
+void Journal::Record(std::string_view event, std::string_view fields) noexcept {
   if (path_.empty()) return;
   try {
     std::string line(event);
@@ -18,17 +18,17 @@ void Journal::record(std::string_view event, std::string_view fields) noexcept {
       line += ' ';
       line += fields;
     }
-    files_.appendLine(path_, line);
+    files_.AppendLine(path_, line);
   } catch (...) {
     // Journaling is a diagnostic aid; losing a line must not change a call's result.
   }
 }
 
-void Journal::note(std::string_view message) noexcept {
+void Journal::Note(std::string_view message) noexcept {
   try {
     std::string text = "message=";
     for (const char c : message) text += (c == '\n' || c == '\r') ? ' ' : c;
-    record("note", text);
+    Record("note", text);
   } catch (...) {
   }
 }

@@ -1,3 +1,4 @@
+// The journal: one line per call and event, for tests of other components to read.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,12 @@ class Journal {
   Journal(FileSystem& files, std::uint32_t processId);
 
   // Empty path: journaling is off.
-  void setPath(std::string path);
+  void SetPath(std::string path);
 
   // Never fails the caller: a journal that cannot be written is skipped.
-  void record(std::string_view event, std::string_view fields) noexcept;
+  void Record(std::string_view event, std::string_view fields) noexcept;
   // Free text, e.g. why the state file was rejected; line breaks become spaces.
-  void note(std::string_view message) noexcept;
+  void Note(std::string_view message) noexcept;
 
  private:
   FileSystem& files_;

@@ -4,23 +4,23 @@
 
 namespace tessik::sim {
 
-Dongle* State::findDongle(std::int32_t uid) {
-  return const_cast<Dongle*>(std::as_const(*this).findDongle(uid));
+Dongle* State::FindDongle(std::int32_t uid) {
+  return const_cast<Dongle*>(std::as_const(*this).FindDongle(uid));
 }
 
-const Dongle* State::findDongle(std::int32_t uid) const {
+const Dongle* State::FindDongle(std::int32_t uid) const {
   for (const Dongle& dongle : dongles) {
     if (dongle.uid == uid) return &dongle;
   }
   return nullptr;
 }
 
-std::optional<std::int32_t> State::forcedResult(Operation operation) const {
+std::optional<std::int32_t> State::ForcedResult(Operation operation) const {
   return forced[static_cast<std::size_t>(operation)];
 }
 
-std::optional<std::int32_t> State::forcedResult(Operation operation, std::optional<std::int32_t> uid) const {
-  if (const auto all = forcedResult(operation)) return all;
+std::optional<std::int32_t> State::ForcedResult(Operation operation, std::optional<std::int32_t> uid) const {
+  if (const auto all = ForcedResult(operation)) return all;
   if (!uid) return std::nullopt;
   for (const DongleForce& force : dongleForced) {
     if (force.operation == operation && force.uid == *uid) return force.result;
@@ -28,11 +28,11 @@ std::optional<std::int32_t> State::forcedResult(Operation operation, std::option
   return std::nullopt;
 }
 
-State defaultState() {
+State DefaultState() {
   State state;
   Dongle dongle;
-  dongle.uid = defaultUid;
-  dongle.hardwareId = defaultHardwareId;
+  dongle.uid = kDefaultUid;
+  dongle.hardwareId = kDefaultHardwareId;
   state.dongles.push_back(dongle);
   return state;
 }

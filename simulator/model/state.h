@@ -1,3 +1,4 @@
+// What the state file describes: the attached dongles and the forced results.
 #pragma once
 
 #include <array>
@@ -9,27 +10,27 @@
 
 namespace tessik::sim {
 
-inline constexpr std::size_t blockCount = 5;
-inline constexpr std::size_t blockSize = 512;
+inline constexpr std::size_t kBlockCount = 5;
+inline constexpr std::size_t kBlockSize = 512;
 // Read's caller buffer: a full block plus the terminating zero.
-inline constexpr std::size_t readBufferSize = blockSize + 1;
+inline constexpr std::size_t kReadBufferSize = kBlockSize + 1;
 
 // The tool's default identity, offered at its UID prompt (0xBAADF00D).
-inline constexpr std::int32_t defaultUid = -1163005939;
-inline constexpr std::int32_t defaultHardwareId = 12648430;  // 0x00C0FFEE
+inline constexpr std::int32_t kDefaultUid = -1163005939;
+inline constexpr std::int32_t kDefaultHardwareId = 12648430;  // 0x00C0FFEE
 
 // "attach N": dongle i (1..N) gets UID i and hardware ID 1000 + i.
-inline constexpr int maxGeneratedDongles = 100;
-inline constexpr std::int32_t generatedHardwareIdBase = 1000;
+inline constexpr int kMaxGeneratedDongles = 100;
+inline constexpr std::int32_t kGeneratedHardwareIdBase = 1000;
 
 enum class Operation : std::size_t { Find, Open, Close, Write, Read };
-inline constexpr std::size_t operationCount = 5;
+inline constexpr std::size_t kOperationCount = 5;
 
 struct Dongle {
   std::int32_t uid = 0;
   std::int32_t hardwareId = 0;
   // Exactly the bytes written last (0..512 of them); an empty string is an empty block.
-  std::array<std::string, blockCount> blocks;
+  std::array<std::string, kBlockCount> blocks;
 
   friend bool operator==(const Dongle&, const Dongle&) = default;
 };
@@ -46,19 +47,19 @@ struct DongleForce {
 // Everything the state file holds: the attached dongles and the forced results.
 struct State {
   std::vector<Dongle> dongles;
-  std::array<std::optional<std::int32_t>, operationCount> forced;
+  std::array<std::optional<std::int32_t>, kOperationCount> forced;
   std::vector<DongleForce> dongleForced;
 
-  Dongle* findDongle(std::int32_t uid);
-  const Dongle* findDongle(std::int32_t uid) const;
-  std::optional<std::int32_t> forcedResult(Operation operation) const;
+  Dongle* FindDongle(std::int32_t uid);
+  const Dongle* FindDongle(std::int32_t uid) const;
+  std::optional<std::int32_t> ForcedResult(Operation operation) const;
   // The force for every call first, then one for this call's dongle (if it has one).
-  std::optional<std::int32_t> forcedResult(Operation operation, std::optional<std::int32_t> uid) const;
+  std::optional<std::int32_t> ForcedResult(Operation operation, std::optional<std::int32_t> uid) const;
 
   friend bool operator==(const State&, const State&) = default;
 };
 
 // The state a missing state file is created with: one dongle with the default UID.
-State defaultState();
+State DefaultState();
 
 }  // namespace tessik::sim

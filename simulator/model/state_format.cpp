@@ -12,10 +12,10 @@ namespace tessik::sim {
 
 namespace {
 
-constexpr std::array<std::string_view, operationCount> operationNames = {"find", "open", "close",
+constexpr std::array<std::string_view, kOperationCount> kOperationNames = {"find", "open", "close",
                                                                           "write", "read"};
 
-std::vector<std::string_view> splitFields(std::string_view line) {
+std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t pos = 0;
   while (pos < line.size()) {
@@ -28,7 +28,7 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 template <typename Number>
-std::optional<Number> parseNumber(std::string_view text, int base) {
+std::optional<Number> ParseNumber(std::string_view text, int base) {
   Number value{};
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
@@ -37,7 +37,7 @@ std::optional<Number> parseNumber(std::string_view text, int base) {
 }
 
 // "key=value" with the expected key; nullopt for anything else.
-std::optional<std::string_view> valueOf(std::string_view field, std::string_view key) {
+std::optional<std::string_view> ValueOf(std::string_view field, std::string_view key) {
   if (field.size() <= key.size() || field.substr(0, key.size()) != key ||
       field[key.size()] != '=') {
     return std::nullopt;
@@ -45,9 +45,9 @@ std::optional<std::string_view> valueOf(std::string_view field, std::string_view
   return field.substr(key.size() + 1);
 }
 
-std::optional<Operation> operationNamed(std::string_view name) {
-  for (std::size_t i = 0; i < operationNames.size(); ++i) {
-    if (operationNames[i] == name) return static_cast<Operation>(i);
+std::optional<Operation> OperationNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kOperationNames.size(); ++i) {
+    if (kOperationNames[i] == name) return static_cast<Operation>(i);
   }
   return std::nullopt;
 }
@@ -55,24 +55,24 @@ std::optional<Operation> operationNamed(std::string_view name) {
 // Collects the document line by line; each handler returns an error text or "".
 class Parser {
  public:
-  std::string line(const std::vector<std::string_view>& fields) {
+  std::string ParseLine(const std::vector<std::string_view>& fields) {
     const std::string_view keyword = fields[0];
     if (!headerSeen_) {
       if (fields.size() == 2 && keyword == "tessik-sim-state" && fields[1] == "1") {
         headerSeen_ = true;
         return {};
       }
-      return "expected the header line '" + std::string(stateHeader) + "' first";
+      return "expected the header line '" + std::string(kStateHeader) + "' first";
     }
-    if (keyword == "dongle") return dongle(fields);
-    if (keyword == "block") return block(fields);
-    if (keyword == "attach") return attach(fields);
-    if (keyword == "force") return force(fields);
+    if (keyword == "dongle") return ParseDongle(fields);
+    if (keyword == "block") return ParseBlock(fields);
+    if (keyword == "attach") return ParseAttach(fields);
+    if (keyword == "force") return ParseForce(fields);
     return "unknown keyword '" + std::string(keyword) + "'";
   }
 
-  std::string finish() const {
-    if (!headerSeen_) return "missing the header line '" + std::string(stateHeader) + "'";
+  std::string Finish() const {
+    if (!headerSeen_) return "missing the header line '" + std::string(kStateHeader) + "'";
     std::set<std::int32_t> uids;
     for (const Dongle& dongle : state_.dongles) {
       if (!uids.insert(dongle.uid).second) {
@@ -82,17 +82,17 @@ class Parser {
     return {};
   }
 
-  State take() { return std::move(state_); }
+  State Take() { return std::move(state_); }
 
  private:
-  std::string dongle(const std::vector<std::string_view>& fields) {
+  std::string ParseDongle(const std::vector<std::string_view>& fields) {
     if (fields.size() != 3) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
-    const auto uidText = valueOf(fields[1], "uid");
-    const auto hidText = valueOf(fields[2], "hid");
+    const auto uidText = ValueOf(fields[1], "uid");
+    const auto hidText = ValueOf(fields[2], "hid");
     if (!uidText || !hidText) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
-    const auto uid = parseInt32Pattern(*uidText);
+    const auto uid = ParseInt32Pattern(*uidText);
     if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
-    const auto hid = parseInt32Pattern(*hidText);
+    const auto hid = ParseInt32Pattern(*hidText);
     if (!hid) return "hardware ID '" + std::string(*hidText) + "' is no 32-bit number";
     Dongle added;
     added.uid = *uid;
@@ -103,49 +103,49 @@ class Parser {
     return {};
   }
 
-  std::string block(const std::vector<std::string_view>& fields) {
+  std::string ParseBlock(const std::vector<std::string_view>& fields) {
     if (!lastIsExplicitDongle_) return "'block' must follow a 'dongle' line";
     if (fields.size() < 2 || fields.size() > 3) return "expected 'block <0..4> [<hex bytes>]'";
-    const auto index = parseNumber<unsigned>(fields[1], 10);
-    if (!index || *index >= blockCount) return "block index must be 0..4";
+    const auto index = ParseNumber<unsigned>(fields[1], 10);
+    if (!index || *index >= kBlockCount) return "block index must be 0..4";
     if (blocksSeen_[*index]) return "block " + std::to_string(*index) + " given twice";
-    const auto bytes = fromHex(fields.size() == 3 ? fields[2] : std::string_view{});
+    const auto bytes = FromHex(fields.size() == 3 ? fields[2] : std::string_view{});
     if (!bytes) return "block content is no even-length hex string";
-    if (bytes->size() > blockSize) return "block content exceeds 512 bytes";
+    if (bytes->size() > kBlockSize) return "block content exceeds 512 bytes";
     blocksSeen_[*index] = true;
     state_.dongles.back().blocks[*index] = *bytes;
     return {};
   }
 
-  std::string attach(const std::vector<std::string_view>& fields) {
+  std::string ParseAttach(const std::vector<std::string_view>& fields) {
     if (fields.size() != 2) return "expected 'attach <count>'";
-    const auto count = parseNumber<int>(fields[1], 10);
-    if (!count || *count < 0 || *count > maxGeneratedDongles) {
-      return "attach count must be 0.." + std::to_string(maxGeneratedDongles);
+    const auto count = ParseNumber<int>(fields[1], 10);
+    if (!count || *count < 0 || *count > kMaxGeneratedDongles) {
+      return "attach count must be 0.." + std::to_string(kMaxGeneratedDongles);
     }
     for (int i = 1; i <= *count; ++i) {
       Dongle generated;
       generated.uid = i;
-      generated.hardwareId = generatedHardwareIdBase + i;
+      generated.hardwareId = kGeneratedHardwareIdBase + i;
       state_.dongles.push_back(generated);
     }
     lastIsExplicitDongle_ = false;
     return {};
   }
 
-  std::string force(const std::vector<std::string_view>& fields) {
+  std::string ParseForce(const std::vector<std::string_view>& fields) {
     if (fields.size() != 3 && fields.size() != 4) {
       return "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'";
     }
-    const auto operation = operationNamed(fields[1]);
+    const auto operation = OperationNamed(fields[1]);
     if (!operation) return "unknown operation '" + std::string(fields[1]) + "'";
-    const auto result = parseInt32Pattern(fields[2]);
+    const auto result = ParseInt32Pattern(fields[2]);
     if (!result) return "result '" + std::string(fields[2]) + "' is no 32-bit number";
     lastIsExplicitDongle_ = false;
     if (fields.size() == 4) {
-      const auto uidText = valueOf(fields[3], "uid");
+      const auto uidText = ValueOf(fields[3], "uid");
       if (!uidText) return "expected 'uid=<UID>' after the result";
-      const auto uid = parseInt32Pattern(*uidText);
+      const auto uid = ParseInt32Pattern(*uidText);
       if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
       if (*operation == Operation::Find) return "'find' concerns no single dongle";
       for (const DongleForce& force : state_.dongleForced) {
@@ -165,18 +165,18 @@ class Parser {
   State state_;
   bool headerSeen_ = false;
   bool lastIsExplicitDongle_ = false;
-  std::array<bool, blockCount> blocksSeen_{};
+  std::array<bool, kBlockCount> blocksSeen_{};
 };
 
 }  // namespace
 
-std::optional<std::int32_t> parseInt32Pattern(std::string_view text) {
+std::optional<std::int32_t> ParseInt32Pattern(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    const auto value = parseNumber<std::uint32_t>(text.substr(2), 16);
+    const auto value = ParseNumber<std::uint32_t>(text.substr(2), 16);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
   }
-  const auto value = parseNumber<std::int64_t>(text, 10);
+  const auto value = ParseNumber<std::int64_t>(text, 10);
   if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
       *value > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
@@ -185,10 +185,10 @@ std::optional<std::int32_t> parseInt32Pattern(std::string_view text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
 }
 
-ParseResult parseState(std::string_view text) {
+ParseResult ParseState(std::string_view text) {
   // Editors on Windows like to save UTF-8 with a byte-order mark.
-  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   Parser parser;
   std::size_t lineNumber = 0;
   std::size_t pos = 0;
@@ -199,38 +199,38 @@ ParseResult parseState(std::string_view text) {
     pos = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
-    const auto fields = splitFields(line);
+    const auto fields = SplitFields(line);
     if (fields.empty() || fields[0].front() == '#') continue;
-    if (std::string error = parser.line(fields); !error.empty()) {
+    if (std::string error = parser.ParseLine(fields); !error.empty()) {
       return {std::nullopt, "line " + std::to_string(lineNumber) + ": " + error};
     }
   }
-  if (std::string error = parser.finish(); !error.empty()) return {std::nullopt, error};
-  return {parser.take(), {}};
+  if (std::string error = parser.Finish(); !error.empty()) return {std::nullopt, error};
+  return {parser.Take(), {}};
 }
 
-std::string formatState(const State& state) {
+std::string FormatState(const State& state) {
   std::string text =
       "# Tessik simulator state; rewritten on every save, comments are not kept.\n"
       "# Format: simulator/README.md\n";
-  text += stateHeader;
+  text += kStateHeader;
   text += '\n';
-  for (std::size_t i = 0; i < operationCount; ++i) {
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
     if (state.forced[i]) {
-      text += "force " + std::string(operationNames[i]) + ' ' + std::to_string(*state.forced[i]) +
+      text += "force " + std::string(kOperationNames[i]) + ' ' + std::to_string(*state.forced[i]) +
               '\n';
     }
   }
   for (const DongleForce& force : state.dongleForced) {
-    text += "force " + std::string(operationNames[static_cast<std::size_t>(force.operation)]) + ' ' +
+    text += "force " + std::string(kOperationNames[static_cast<std::size_t>(force.operation)]) + ' ' +
             std::to_string(force.result) + " uid=" + std::to_string(force.uid) + '\n';
   }
   for (const Dongle& dongle : state.dongles) {
     text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" +
             std::to_string(dongle.hardwareId) + '\n';
-    for (std::size_t i = 0; i < blockCount; ++i) {
+    for (std::size_t i = 0; i < kBlockCount; ++i) {
       if (!dongle.blocks[i].empty()) {
-        text += "block " + std::to_string(i) + ' ' + toHex(dongle.blocks[i]) + '\n';
+        text += "block " + std::to_string(i) + ' ' + ToHex(dongle.blocks[i]) + '\n';
       }
     }
   }

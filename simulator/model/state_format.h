@@ -1,3 +1,4 @@
+// Reading and writing the state file's text.
 #pragma once
 
 #include <optional>
@@ -10,20 +11,20 @@ namespace tessik::sim {
 
 // The first line that is neither blank nor a comment must be exactly this.
 // Requiring it means an empty or cut-off file is rejected, not read as "no dongles".
-inline constexpr std::string_view stateHeader = "tessik-sim-state 1";
+inline constexpr std::string_view kStateHeader = "tessik-sim-state 1";
 
 struct ParseResult {
   std::optional<State> state;
   std::string error;  // "line N: reason" when state is empty
 };
 
-ParseResult parseState(std::string_view text);
+ParseResult ParseState(std::string_view text);
 
 // Canonical form: header, forces, then every dongle with its non-empty blocks.
 // "attach N" is written out as N explicit dongles so their blocks can be kept.
-std::string formatState(const State& state);
+std::string FormatState(const State& state);
 
 // A 32-bit pattern: signed or unsigned decimal, or hex from 0x0 to 0xFFFFFFFF.
-std::optional<std::int32_t> parseInt32Pattern(std::string_view text);
+std::optional<std::int32_t> ParseInt32Pattern(std::string_view text);
 
 }  // namespace tessik::sim

@@ -1,4 +1,4 @@
-#include "model/std_file_system.h"
+#include "model/disk_file_system.h"
 
 #include <chrono>
 #include <filesystem>
@@ -12,19 +12,19 @@ namespace tessik::sim {
 namespace {
 
 // Paths arrive as UTF-8; a plain std::string would be taken as the ANSI code page on Windows.
-std::filesystem::path toPath(const std::string& utf8) {
+std::filesystem::path ToPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace
 
-ReadResult StdFileSystem::readFile(const std::string& path) {
+ReadResult DiskFileSystem::ReadFile(const std::string& path) {
   std::error_code ec;
-  const auto status = std::filesystem::status(toPath(path), ec);
+  const auto status = std::filesystem::status(ToPath(path), ec);
   if (status.type() == std::filesystem::file_type::not_found) {
     return {ReadResult::Status::Missing, {}, {}};
   }
-  std::ifstream in(toPath(path), std::ios::binary);
+  std::ifstream in(ToPath(path), std::ios::binary);
   if (!in) return {ReadResult::Status::Failed, {}, "cannot open for reading"};
   std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return {ReadResult::Status::Failed, {}, "read error"};
@@ -32,11 +32,11 @@ ReadResult StdFileSystem::readFile(const std::string& path) {
 }
 
 // The standard library cannot tell whether another program is writing a file; never Busy.
-void StdFileSystem::pause() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void DiskFileSystem::Pause() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-bool StdFileSystem::writeFile(const std::string& path, std::string_view content,
+bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content,
                               std::string& error) {
-  std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
   if (!out) {
     error = "cannot open for writing";
     return false;
@@ -50,10 +50,10 @@ bool StdFileSystem::writeFile(const std::string& path, std::string_view content,
   return true;
 }
 
-bool StdFileSystem::replaceFile(const std::string& from, const std::string& to,
+bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to,
                                 std::string& error) {
   std::error_code ec;
-  std::filesystem::rename(toPath(from), toPath(to), ec);
+  std::filesystem::rename(ToPath(from), ToPath(to), ec);
   if (ec) {
     error = ec.message();
     return false;
@@ -61,13 +61,13 @@ bool StdFileSystem::replaceFile(const std::string& from, const std::string& to,
   return true;
 }
 
-void StdFileSystem::removeFile(const std::string& path) noexcept {
+void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   std::error_code ec;
-  std::filesystem::remove(toPath(path), ec);
+  std::filesystem::remove(ToPath(path), ec);
 }
 
-bool StdFileSystem::appendLine(const std::string& path, std::string_view line) {
-  std::ofstream out(toPath(path), std::ios::binary | std::ios::app);
+bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
+  std::ofstream out(ToPath(path), std::ios::binary | std::ios::app);
   std::string whole(line);
   whole += '\n';
   out.write(whole.data(), static_cast<std::streamsize>(whole.size()));

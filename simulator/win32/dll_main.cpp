@@ -8,10 +8,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(module);
-      tessik::sim::onProcessAttach();
+      tessik::sim::OnProcessAttach();
       break;
     case DLL_PROCESS_DETACH:
-      tessik::sim::onProcessDetach(reserved == nullptr);
+      tessik::sim::OnProcessDetach(reserved == nullptr);
       break;
     default:
       break;

@@ -10,7 +10,7 @@ namespace tessik::sim {
 
 namespace {
 
-std::wstring variable(const wchar_t* name) {
+std::wstring Variable(const wchar_t* name) {
   std::wstring value(256, L'\0');
   for (;;) {
     const DWORD length =
@@ -36,7 +36,7 @@ class SystemLibrary {
     if (module_ != nullptr) FreeLibrary(module_);
   }
   template <typename Proc>
-  Proc find(const char* name) const {
+  Proc Find(const char* name) const {
     return module_ ? reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
   }
 
@@ -44,13 +44,13 @@ class SystemLibrary {
   HMODULE module_;
 };
 
-std::wstring knownLocalAppData() {
+std::wstring KnownLocalAppData() {
   using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
   using FreeTaskMemory = void(WINAPI*)(LPVOID);
   const SystemLibrary shell32(L"shell32.dll");
   const SystemLibrary ole32(L"ole32.dll");
-  const auto getPath = shell32.find<GetKnownFolderPath>("SHGetKnownFolderPath");
-  const auto freeMemory = ole32.find<FreeTaskMemory>("CoTaskMemFree");
+  const auto getPath = shell32.Find<GetKnownFolderPath>("SHGetKnownFolderPath");
+  const auto freeMemory = ole32.Find<FreeTaskMemory>("CoTaskMemFree");
   if (getPath == nullptr || freeMemory == nullptr) return {};
   std::wstring folder;
   wchar_t* known = nullptr;
@@ -60,25 +60,25 @@ std::wstring knownLocalAppData() {
 }
 
 // %LOCALAPPDATA% first, so that tests can redirect the default location.
-std::wstring localAppData() {
-  std::wstring folder = variable(L"LOCALAPPDATA");
+std::wstring LocalAppData() {
+  std::wstring folder = Variable(L"LOCALAPPDATA");
   if (!folder.empty()) return folder;
-  return knownLocalAppData();
+  return KnownLocalAppData();
 }
 
 }  // namespace
 
-std::string statePathFromEnvironment() {
-  const std::wstring explicitPath = variable(L"TESSIK_SIM_STATE");
-  if (!explicitPath.empty()) return narrow(explicitPath);
-  const std::wstring base = localAppData();
+std::string StatePathFromEnvironment() {
+  const std::wstring explicitPath = Variable(L"TESSIK_SIM_STATE");
+  if (!explicitPath.empty()) return Narrow(explicitPath);
+  const std::wstring base = LocalAppData();
   if (base.empty()) return {};
   const std::wstring folder = base + L"\\TessikSimulator";
   // Fails harmlessly when the folder exists; any other failure shows when the file is created.
   CreateDirectoryW(folder.c_str(), nullptr);
-  return narrow(folder + L"\\state.txt");
+  return Narrow(folder + L"\\state.txt");
 }
 
-std::string journalPathFromEnvironment() { return narrow(variable(L"TESSIK_SIM_LOG")); }
+std::string JournalPathFromEnvironment() { return Narrow(Variable(L"TESSIK_SIM_LOG")); }
 
 }  // namespace tessik::sim

@@ -1,3 +1,4 @@
+// Where the state file and the journal are, as the environment says.
 #pragma once
 
 #include <string>
@@ -8,9 +9,9 @@ namespace tessik::sim {
 
 // TESSIK_SIM_STATE, else %LOCALAPPDATA%\TessikSimulator\state.txt (the folder is
 // created); empty when neither can be determined.
-std::string statePathFromEnvironment();
+std::string StatePathFromEnvironment();
 
 // TESSIK_SIM_LOG; empty (journal off) when unset.
-std::string journalPathFromEnvironment();
+std::string JournalPathFromEnvironment();
 
 }  // namespace tessik::sim

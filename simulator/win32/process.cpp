@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "model/disk_file_system.h"
 #include "model/journal.h"
 #include "win32/environment.h"
-#include "win32/win32_file_system.h"
 
 namespace tessik::sim {
 
@@ -14,47 +14,47 @@ namespace {
 
 // Handles are per process: one simulator for every caller in it.
 struct Process {
-  Win32FileSystem files;
+  DiskFileSystem files;
   Journal journal{files, GetCurrentProcessId()};
   Simulator simulator{files, journal, GetCurrentProcessId()};
   std::mutex mutex;
 };
 
-Process& process() {
+Process& ThisProcess() {
   static Process instance;
   return instance;
 }
 
 }  // namespace
 
-std::mutex& processMutex() { return process().mutex; }
+std::mutex& ProcessMutex() { return ThisProcess().mutex; }
 
-Simulator& preparedSimulator() {
-  Process& current = process();
-  current.journal.setPath(journalPathFromEnvironment());
-  current.simulator.setStatePath(statePathFromEnvironment());
+Simulator& PreparedSimulator() {
+  Process& current = ThisProcess();
+  current.journal.SetPath(JournalPathFromEnvironment());
+  current.simulator.SetStatePath(StatePathFromEnvironment());
   return current.simulator;
 }
 
-void onProcessAttach() noexcept {
+void OnProcessAttach() noexcept {
   try {
-    Process& current = process();
+    Process& current = ThisProcess();
     const std::lock_guard lock(current.mutex);
-    current.journal.setPath(journalPathFromEnvironment());
-    current.journal.record("DLL_PROCESS_ATTACH", {});
+    current.journal.SetPath(JournalPathFromEnvironment());
+    current.journal.Record("DLL_PROCESS_ATTACH", {});
   } catch (...) {
   }
 }
 
-void onProcessDetach(bool byFreeLibrary) noexcept {
+void OnProcessDetach(bool byFreeLibrary) noexcept {
   try {
-    Process& current = process();
+    Process& current = ThisProcess();
     // At process exit other threads were killed, perhaps holding the lock: never wait for it.
     const bool locked = current.mutex.try_lock();
     const std::string handles =
-        locked ? std::to_string(current.simulator.openHandleCount()) : std::string("unknown");
-    current.journal.setPath(journalPathFromEnvironment());
-    current.journal.record("DLL_PROCESS_DETACH",
+        locked ? std::to_string(current.simulator.OpenHandleCount()) : std::string("unknown");
+    current.journal.SetPath(JournalPathFromEnvironment());
+    current.journal.Record("DLL_PROCESS_DETACH",
                            std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") +
                                " openHandles=" + handles);
     if (locked) current.mutex.unlock();

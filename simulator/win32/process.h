@@ -1,3 +1,4 @@
+// The one simulator of a process, shared by the exports and DllMain.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +10,24 @@
 namespace tessik::sim {
 
 // Serializes the exported calls: handles and the load-modify-save of a write are shared.
-std::mutex& processMutex();
+std::mutex& ProcessMutex();
 // The process-wide simulator with state and journal paths refreshed from the
-// environment; call with processMutex() held.
-Simulator& preparedSimulator();
+// environment; call with ProcessMutex() held.
+Simulator& PreparedSimulator();
 
 // Runs one exported call; no exception escapes into the C caller.
 template <typename Call>
-std::int32_t serve(Call call) noexcept {
+std::int32_t Serve(Call call) noexcept {
   try {
-    const std::lock_guard lock(processMutex());
-    return call(preparedSimulator());
+    const std::lock_guard lock(ProcessMutex());
+    return call(PreparedSimulator());
   } catch (...) {
-    return toResult(ErrorCode::Internal);
+    return ToResult(ErrorCode::Internal);
   }
 }
 
 // Journal lines for DllMain.
-void onProcessAttach() noexcept;
-void onProcessDetach(bool byFreeLibrary) noexcept;
+void OnProcessAttach() noexcept;
+void OnProcessDetach(bool byFreeLibrary) noexcept;
 
 }  // namespace tessik::sim

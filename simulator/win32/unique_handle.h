@@ -1,21 +1,21 @@
+// Owns a file HANDLE and closes it on every path out of a scope.
 #pragma once
 
 #include <windows.h>
 
 namespace tessik::sim {
 
-// Owns a file HANDLE and closes it on every path out of a scope.
 class UniqueHandle {
  public:
   explicit UniqueHandle(HANDLE handle) noexcept : handle_(handle) {}
   ~UniqueHandle() {
-    if (valid()) CloseHandle(handle_);
+    if (Valid()) CloseHandle(handle_);
   }
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-  bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const noexcept { return handle_; }
+  bool Valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE Get() const noexcept { return handle_; }
 
  private:
   HANDLE handle_;

@@ -4,7 +4,7 @@
 
 namespace tessik::sim {
 
-std::wstring widen(std::string_view utf8) {
+std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
@@ -13,7 +13,7 @@ std::wstring widen(std::string_view utf8) {
   return result;
 }
 
-std::string narrow(std::wstring_view utf16) {
+std::string Narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int size = static_cast<int>(utf16.size());
   const int length =

@@ -1,3 +1,4 @@
+// Conversion between the model's UTF-8 and the Windows API's UTF-16.
 #pragma once
 
 #include <string>
@@ -5,8 +6,7 @@
 
 namespace tessik::sim {
 
-// The model speaks UTF-8, the Windows API UTF-16.
-std::wstring widen(std::string_view utf8);
-std::string narrow(std::wstring_view utf16);
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
 
 }  // namespace tessik::sim

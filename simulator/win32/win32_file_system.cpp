@@ -1,4 +1,4 @@
-#include "win32/win32_file_system.h"
+#include "model/disk_file_system.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@ namespace tessik::sim {
 
 namespace {
 
-std::string lastErrorText() {
+std::string LastErrorText() {
   const DWORD code = GetLastError();
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
@@ -21,13 +21,13 @@ std::string lastErrorText() {
     while (!view.empty() && (view.back() == L'\r' || view.back() == L'\n' || view.back() == L' ')) {
       view.remove_suffix(1);
     }
-    text += " (" + narrow(view) + ")";
+    text += " (" + Narrow(view) + ")";
   }
   LocalFree(message);
   return text;
 }
 
-bool writeAll(HANDLE file, std::string_view bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
@@ -39,25 +39,25 @@ bool writeAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-ReadResult Win32FileSystem::readFile(const std::string& path) {
+ReadResult DiskFileSystem::ReadFile(const std::string& path) {
   // Not sharing write access: while an editor is saving in place the open fails
   // instead of handing over half a file. Sharing delete lets another process rename
   // its new state over this file meanwhile.
-  UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+  UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
+  if (!file.Valid()) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {ReadResult::Status::Missing, {}, {}};
     if (code == ERROR_SHARING_VIOLATION) return {ReadResult::Status::Busy, {}, {}};
     SetLastError(code);
-    return {ReadResult::Status::Failed, {}, lastErrorText()};
+    return {ReadResult::Status::Failed, {}, LastErrorText()};
   }
   std::string content;
   char chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
-      return {ReadResult::Status::Failed, {}, lastErrorText()};
+    if (!::ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
+      return {ReadResult::Status::Failed, {}, LastErrorText()};
     }
     if (got == 0) break;
     content.append(chunk, got);
@@ -65,24 +65,24 @@ ReadResult Win32FileSystem::readFile(const std::string& path) {
   return {ReadResult::Status::Ok, std::move(content), {}};
 }
 
-void Win32FileSystem::pause() noexcept { Sleep(20); }
+void DiskFileSystem::Pause() noexcept { Sleep(20); }
 
-bool Win32FileSystem::writeFile(const std::string& path, std::string_view content,
+bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content,
                                 std::string& error) {
-  UniqueHandle file(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   // Flushing before the rename: after a power cut the new name must not point at empty data.
-  if (!file.valid() || !writeAll(file.get(), content) || !FlushFileBuffers(file.get())) {
-    error = lastErrorText();
+  if (!file.Valid() || !WriteAll(file.Get(), content) || !FlushFileBuffers(file.Get())) {
+    error = LastErrorText();
     return false;
   }
   return true;
 }
 
-bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to,
+bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to,
                                   std::string& error) {
-  const std::wstring source = widen(from);
-  const std::wstring target = widen(to);
+  const std::wstring source = Widen(from);
+  const std::wstring target = Widen(to);
   // A virus scanner or an editor may hold the old file for a moment; retry briefly.
   for (int attempt = 0; attempt < 10; ++attempt) {
     if (MoveFileExW(source.c_str(), target.c_str(),
@@ -93,27 +93,27 @@ bool Win32FileSystem::replaceFile(const std::string& from, const std::string& to
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
     Sleep(20);
   }
-  error = lastErrorText();
+  error = LastErrorText();
   return false;
 }
 
-void Win32FileSystem::removeFile(const std::string& path) noexcept {
+void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   try {
-    DeleteFileW(widen(path).c_str());
+    DeleteFileW(Widen(path).c_str());
   } catch (...) {
   }
 }
 
-bool Win32FileSystem::appendLine(const std::string& path, std::string_view line) {
+bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
   // FILE_APPEND_DATA makes each WriteFile land at the current end, even with
   // several processes journaling to the same file.
-  UniqueHandle file(CreateFileW(widen(path).c_str(), FILE_APPEND_DATA,
+  UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
+  if (!file.Valid()) return false;
   std::string whole(line);
   whole += '\n';
-  return writeAll(file.get(), whole);
+  return WriteAll(file.Get(), whole);
 }
 
 }  // namespace tessik::sim

@@ -1,3 +1,4 @@
+// Names parameterized cases after their "name" field, so a failure says which row.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 
 namespace tessik::sim::testing {
 
-// Names parameterized cases after their "name" field, so a failure says which row.
 struct CaseName {
   template <typename Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& testCase) const {

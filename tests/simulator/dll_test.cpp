@@ -20,27 +20,27 @@ using CloseFunction = std::int32_t(__stdcall*)(std::int32_t);
 using WriteFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, const char*);
 using ReadFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, char*);
 
-constexpr std::int32_t defaultUid = -1163005939;
+constexpr std::int32_t kDefaultUid = -1163005939;
 
-std::wstring besideThisProgram(const wchar_t* name) {
+std::wstring BesideThisProgram(const wchar_t* name) {
   std::wstring path(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   path.resize(length);
   return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
 }
 
-std::wstring temporaryFile(const wchar_t* stem) {
+std::wstring TemporaryFile(const wchar_t* stem) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   return std::wstring(folder) + stem + std::to_wstring(GetCurrentProcessId()) + L".txt";
 }
 
-std::string contentOf(const std::wstring& path) {
+std::string ContentOf(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -53,19 +53,19 @@ std::vector<std::string> linesOf(const std::string& text) {
 class LoadedLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    statePath = temporaryFile(L"tessik-dll-test-state-");
-    journalPath = temporaryFile(L"tessik-dll-test-journal-");
+    statePath = TemporaryFile(L"tessik-dll-test-state-");
+    journalPath = TemporaryFile(L"tessik-dll-test-journal-");
     DeleteFileW(statePath.c_str());
     DeleteFileW(journalPath.c_str());
     SetEnvironmentVariableW(L"TESSIK_SIM_STATE", statePath.c_str());
     SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journalPath.c_str());
-    module = LoadLibraryW(besideThisProgram(L"Tessik.dll").c_str());
+    module = LoadLibraryW(BesideThisProgram(L"Tessik.dll").c_str());
     ASSERT_NE(module, nullptr) << "LoadLibraryW failed: " << GetLastError();
-    find = resolve<FindFunction>("TSK_Find");
-    open = resolve<OpenFunction>("TSK_Open");
-    close = resolve<CloseFunction>("TSK_Close");
-    write = resolve<WriteFunction>("TSK_Write");
-    read = resolve<ReadFunction>("TSK_Read");
+    find = Resolve<FindFunction>("TSK_Find");
+    open = Resolve<OpenFunction>("TSK_Open");
+    close = Resolve<CloseFunction>("TSK_Close");
+    write = Resolve<WriteFunction>("TSK_Write");
+    read = Resolve<ReadFunction>("TSK_Read");
   }
 
   void TearDown() override {
@@ -75,7 +75,7 @@ class LoadedLibrary : public ::testing::Test {
   }
 
   template <typename Function>
-  Function resolve(const char* name) {
+  Function Resolve(const char* name) {
     const FARPROC address = GetProcAddress(module, name);
     EXPECT_NE(address, nullptr) << name << " is not exported";
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
@@ -94,7 +94,7 @@ class LoadedLibrary : public ::testing::Test {
 TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
   ASSERT_EQ(find(), 1);  // the missing state file is created with the default dongle
   std::int32_t hardwareId = 0;
-  const std::int32_t handle = open(1, defaultUid, &hardwareId);
+  const std::int32_t handle = open(1, kDefaultUid, &hardwareId);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(hardwareId, 12648430);
   ASSERT_EQ(write(handle, 4, "Init TESSIK"), 0);
@@ -103,8 +103,8 @@ TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
   EXPECT_STREQ(buffer.data(), "Init TESSIK");
   EXPECT_EQ(buffer[12], '\x5A');
   EXPECT_EQ(close(handle), 0);
-  EXPECT_NE(contentOf(statePath).find("block 4 496E69742054455353494B\n"), std::string::npos)
-      << contentOf(statePath);
+  EXPECT_NE(ContentOf(statePath).find("block 4 496E69742054455353494B\n"), std::string::npos)
+      << ContentOf(statePath);
 
   ASSERT_TRUE(FreeLibrary(module));
   module = nullptr;
@@ -121,7 +121,7 @@ TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
       "TSK_Close " + pid + " handle=" + std::to_string(handle) + " -> 0",
       "DLL_PROCESS_DETACH " + pid + " cause=FreeLibrary openHandles=0",
   };
-  std::vector<std::string> lines = linesOf(contentOf(journalPath));
+  std::vector<std::string> lines = LinesOf(ContentOf(journalPath));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1].rfind("note " + pid + " message=created state file ", 0), 0u) << lines[1];
   lines.erase(lines.begin() + 1);
@@ -131,11 +131,11 @@ TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
 TEST_F(LoadedLibrary, BadArgumentsAreAnsweredNotCrashedOn) {
   ASSERT_EQ(find(), 1);
   std::int32_t hardwareId = 0;
-  const std::int32_t handle = open(1, defaultUid, &hardwareId);
+  const std::int32_t handle = open(1, kDefaultUid, &hardwareId);
   ASSERT_GE(handle, 0);
   const std::string tooLong(513, 'x');
-  EXPECT_EQ(open(1, defaultUid, nullptr), -3);
-  EXPECT_EQ(open(2, defaultUid, &hardwareId), -2);
+  EXPECT_EQ(open(1, kDefaultUid, nullptr), -3);
+  EXPECT_EQ(open(2, kDefaultUid, &hardwareId), -2);
   EXPECT_EQ(open(1, 12345, &hardwareId), -1);
   EXPECT_EQ(write(handle, 0, nullptr), -3);
   EXPECT_EQ(write(handle, 5, "x"), -5);
@@ -160,7 +160,7 @@ TEST_F(LoadedLibrary, AnUnparsableStateFileIsLeftAsItIs) {
     std::ofstream(statePath.c_str(), std::ios::binary) << broken;
   }
   EXPECT_EQ(find(), -9);
-  EXPECT_EQ(contentOf(statePath), broken);
+  EXPECT_EQ(ContentOf(statePath), broken);
 }
 
 // An editor saving in place holds the file open for writing while it is half written:
@@ -197,7 +197,7 @@ TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {
   SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
 
   EXPECT_EQ(find(), 1);
-  const std::string created = contentOf(file);
+  const std::string created = ContentOf(file);
   DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(localAppData.c_str());
@@ -208,7 +208,7 @@ TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {
 
 TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
   // The helper inherits TESSIK_SIM_STATE and TESSIK_SIM_LOG, opens a handle and exits.
-  std::wstring command = L"\"" + besideThisProgram(L"exit_with_library_loaded.exe") + L"\"";
+  std::wstring command = L"\"" + BesideThisProgram(L"exit_with_library_loaded.exe") + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
@@ -223,7 +223,7 @@ TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
   CloseHandle(child.hProcess);
   ASSERT_EQ(exitCode, 3u);
 
-  const std::string journal = contentOf(journalPath);
+  const std::string journal = ContentOf(journalPath);
   EXPECT_NE(journal.find("DLL_PROCESS_ATTACH " + childPid + "\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find("DLL_PROCESS_DETACH " + childPid + " cause=process-exit openHandles=1\n"),
             std::string::npos)

@@ -1,3 +1,4 @@
+// A FileSystem in memory, for the model's tests.
 #pragma once
 
 #include <map>
@@ -13,14 +14,14 @@ namespace tessik::sim::testing {
 class FakeFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
-  std::vector<std::string> changes;  // "write <path>", "replace <from> <to>", "remove <path>"
+  std::vector<std::string> changes;  // "write <path>", "rename <from> <to>", "remove <path>"
   bool failReads = false;
   bool failWrites = false;  // leaves half of the content behind, like a full disk
-  bool failReplaces = false;
+  bool failRenames = false;
   int busyReads = 0;  // this many reads find the file open for writing by another program
   int pauses = 0;
 
-  ReadResult readFile(const std::string& path) override {
+  ReadResult ReadFile(const std::string& path) override {
     if (failReads) return {ReadResult::Status::Failed, {}, "injected read failure"};
     if (busyReads > 0) {
       --busyReads;
@@ -31,9 +32,9 @@ class FakeFileSystem : public FileSystem {
     return {ReadResult::Status::Ok, found->second, {}};
   }
 
-  void pause() noexcept override { ++pauses; }
+  void Pause() noexcept override { ++pauses; }
 
-  bool writeFile(const std::string& path, std::string_view content, std::string& error) override {
+  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override {
     changes.push_back("write " + path);
     if (failWrites) {
       files[path] = std::string(content.substr(0, content.size() / 2));
@@ -44,10 +45,10 @@ class FakeFileSystem : public FileSystem {
     return true;
   }
 
-  bool replaceFile(const std::string& from, const std::string& to, std::string& error) override {
-    changes.push_back("replace " + from + " " + to);
+  bool RenameFile(const std::string& from, const std::string& to, std::string& error) override {
+    changes.push_back("rename " + from + " " + to);
     const auto found = files.find(from);
-    if (failReplaces || found == files.end()) {
+    if (failRenames || found == files.end()) {
       error = "injected rename failure";
       return false;
     }
@@ -56,12 +57,12 @@ class FakeFileSystem : public FileSystem {
     return true;
   }
 
-  void removeFile(const std::string& path) noexcept override {
+  void RemoveFile(const std::string& path) noexcept override {
     changes.push_back("remove " + path);
     files.erase(path);
   }
 
-  bool appendLine(const std::string& path, std::string_view line) override {
+  bool AppendLine(const std::string& path, std::string_view line) override {
     files[path] += std::string(line) + "\n";
     return true;
   }

@@ -10,13 +10,13 @@ namespace {
 // Handles must stay non-negative: after INT32_MAX counting goes on at 1, not at INT32_MIN.
 TEST(HandleTable, AfterTheLargestHandleCountingRestartsAtOne) {
   HandleTable handles(INT32_MAX - 1);
-  EXPECT_EQ(handles.open(10), INT32_MAX - 1);
-  EXPECT_EQ(handles.open(11), INT32_MAX);
-  EXPECT_EQ(handles.open(12), 1);
-  EXPECT_EQ(handles.open(13), 2);
-  EXPECT_EQ(handles.uidOf(INT32_MAX), 11);
-  EXPECT_EQ(handles.uidOf(1), 12);
-  EXPECT_EQ(handles.size(), 4u);
+  EXPECT_EQ(handles.Open(10), INT32_MAX - 1);
+  EXPECT_EQ(handles.Open(11), INT32_MAX);
+  EXPECT_EQ(handles.Open(12), 1);
+  EXPECT_EQ(handles.Open(13), 2);
+  EXPECT_EQ(handles.UidOf(INT32_MAX), 11);
+  EXPECT_EQ(handles.UidOf(1), 12);
+  EXPECT_EQ(handles.Size(), 4u);
 }
 
 }  // namespace

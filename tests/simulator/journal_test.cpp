@@ -14,7 +14,7 @@ namespace {
 
 using testing::FakeFileSystem;
 
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -25,10 +25,10 @@ class JournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files.files["s.txt"] = "tessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n";
-    journal.setPath("log.txt");
-    sim.setStatePath("s.txt");
+    journal.SetPath("log.txt");
+    sim.SetStatePath("s.txt");
   }
-  std::vector<std::string> journalLines() { return linesOf(files.files["log.txt"]); }
+  std::vector<std::string> JournalLines() { return LinesOf(files.files["log.txt"]); }
 
   FakeFileSystem files;
   Journal journal{files, 7};
@@ -40,21 +40,21 @@ TEST_F(JournalTest, OneLinePerCallWithArgumentsResultAndOutputs) {
   std::int32_t hardwareId = 0;
   char buffer[513];
   const std::string tooLong(513, 'A');
-  sim.find();
-  const std::int32_t handle = sim.open(1, -1163005939, &hardwareId);
-  sim.open(2, 5, nullptr);
-  sim.write(handle, 0, "Hi\n");
-  sim.write(handle, 1, "");
-  sim.write(handle, 0, nullptr);
-  sim.write(handle, 0, tooLong.c_str());
-  sim.read(handle, 0, buffer);
-  sim.read(handle, 9, nullptr);
-  sim.close(handle);
-  sim.close(handle);
+  sim.Find();
+  const std::int32_t handle = sim.Open(1, -1163005939, &hardwareId);
+  sim.Open(2, 5, nullptr);
+  sim.Write(handle, 0, "Hi\n");
+  sim.Write(handle, 1, "");
+  sim.Write(handle, 0, nullptr);
+  sim.Write(handle, 0, tooLong.c_str());
+  sim.Read(handle, 0, buffer);
+  sim.Read(handle, 9, nullptr);
+  sim.Close(handle);
+  sim.Close(handle);
 
   std::string first512Hex;
   for (int i = 0; i < 512; ++i) first512Hex += "41";
-  EXPECT_EQ(journalLines(),
+  EXPECT_EQ(JournalLines(),
             (std::vector<std::string>{
                 "TSK_Find pid=7 -> 1",
                 "TSK_Open pid=7 mode=1 uid=-1163005939 hardwareId=ptr -> 1 hardwareId=12648430",
@@ -73,10 +73,10 @@ TEST_F(JournalTest, OneLinePerCallWithArgumentsResultAndOutputs) {
 
 TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
   files.files["s.txt"] = "tessik-sim-state 1\nforce find -5\n";
-  sim.find();
+  sim.Find();
   files.files["s.txt"] = "tessik-sim-state 1\nforce find\n";
-  sim.find();
-  EXPECT_EQ(journalLines(),
+  sim.Find();
+  EXPECT_EQ(JournalLines(),
             (std::vector<std::string>{
                 "TSK_Find pid=7 -> -5 forced=yes",
                 "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
@@ -86,14 +86,14 @@ TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
 }
 
 TEST_F(JournalTest, NotesStayOnOneLine) {
-  journal.note("first\nsecond\r\nthird");
-  EXPECT_EQ(journalLines(), std::vector<std::string>{"note pid=7 message=first second  third"});
+  journal.Note("first\nsecond\r\nthird");
+  EXPECT_EQ(JournalLines(), std::vector<std::string>{"note pid=7 message=first second  third"});
 }
 
 TEST_F(JournalTest, NoPathMeansNoJournal) {
-  journal.setPath({});
-  sim.find();
-  journal.note("unseen");
+  journal.SetPath({});
+  sim.Find();
+  journal.Note("unseen");
   EXPECT_FALSE(files.files.contains("log.txt"));
   EXPECT_FALSE(files.files.contains(""));
 }

@@ -21,7 +21,7 @@ TEST(ErrorCodes, TheDeveloperGuideTableMatchesTheLibrary) {
     std::smatch match;
     if (!std::regex_search(line, match, row)) continue;
     const std::int32_t value = std::stoi(match[2].str());
-    EXPECT_EQ(errorName(value), match[1].str()) << line;
+    EXPECT_EQ(ErrorName(value), match[1].str()) << line;
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     EXPECT_EQ(match[3].str(), hex) << line;
@@ -29,9 +29,9 @@ TEST(ErrorCodes, TheDeveloperGuideTableMatchesTheLibrary) {
   }
   int named = 0;
   for (std::int32_t value = -1000; value < 0; ++value) {
-    if (errorName(value).empty()) continue;
+    if (ErrorName(value).empty()) continue;
     ++named;
-    EXPECT_TRUE(documented.contains(value)) << errorName(value) << " is not documented";
+    EXPECT_TRUE(documented.contains(value)) << ErrorName(value) << " is not documented";
   }
   EXPECT_GT(named, 0);
   EXPECT_EQ(documented.size(), static_cast<std::size_t>(named));

@@ -11,14 +11,14 @@
 namespace tessik::sim {
 namespace {
 
-Dongle dongle(std::int32_t uid, std::int32_t hardwareId) {
+Dongle MakeDongle(std::int32_t uid, std::int32_t hardwareId) {
   Dongle result;
   result.uid = uid;
   result.hardwareId = hardwareId;
   return result;
 }
 
-State withDongles(std::vector<Dongle> dongles) {
+State WithDongles(std::vector<Dongle> dongles) {
   State state;
   state.dongles = std::move(dongles);
   return state;
@@ -30,27 +30,27 @@ struct ValidCase {
   State expected;
 };
 
-State blocksExample() {
-  Dongle d = dongle(7, 8);
+State BlocksExample() {
+  Dongle d = MakeDongle(7, 8);
   d.blocks[0] = std::string("Hi\n\0\xFF", 5);
   d.blocks[3] = "ab";
-  return withDongles({d});
+  return WithDongles({d});
 }
 
-State forcedExample() {
+State ForcedExample() {
   State state;
   state.forced = {-5, -2, 0, -3, 7};
   return state;
 }
 
-State generatedExample() {
-  return withDongles({dongle(defaultUid, 1), dongle(1, 1001), dongle(2, 1002), dongle(3, 1003)});
+State GeneratedExample() {
+  return WithDongles({MakeDongle(kDefaultUid, 1), MakeDongle(1, 1001), MakeDongle(2, 1002), MakeDongle(3, 1003)});
 }
 
 class ParseValid : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ParseValid, YieldsTheDescribedState) {
-  const ParseResult parsed = parseState(GetParam().text);
+  const ParseResult parsed = ParseState(GetParam().text);
   ASSERT_TRUE(parsed.state.has_value()) << parsed.error;
   EXPECT_EQ(*parsed.state, GetParam().expected);
 }
@@ -62,34 +62,34 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"CommentsBlankLinesCrLfAndTabsAreIgnored",
                   "# comment\r\n\r\n\t tessik-sim-state \t1\r\n  # more\r\n"
                   "dongle\tuid=5  hid=6\r\n",
-                  withDongles({dongle(5, 6)})},
+                  WithDongles({MakeDongle(5, 6)})},
         ValidCase{"ByteOrderMarkOfAnEditor", "\xEF\xBB\xBFtessik-sim-state 1\r\ndongle uid=5 hid=6\r\n",
-                  withDongles({dongle(5, 6)})},
+                  WithDongles({MakeDongle(5, 6)})},
         ValidCase{"NoFinalNewline", "tessik-sim-state 1\ndongle uid=5 hid=6",
-                  withDongles({dongle(5, 6)})},
+                  WithDongles({MakeDongle(5, 6)})},
         ValidCase{"UidAsSignedDecimal", "tessik-sim-state 1\ndongle uid=-1163005939 hid=0\n",
-                  withDongles({dongle(defaultUid, 0)})},
+                  WithDongles({MakeDongle(kDefaultUid, 0)})},
         ValidCase{"UidAsHexPattern", "tessik-sim-state 1\ndongle uid=0xBAADF00D hid=0x00c0ffee\n",
-                  withDongles({dongle(defaultUid, defaultHardwareId)})},
+                  WithDongles({MakeDongle(kDefaultUid, kDefaultHardwareId)})},
         ValidCase{"UidAsUnsignedDecimal", "tessik-sim-state 1\ndongle uid=3131961357 hid=-1\n",
-                  withDongles({dongle(defaultUid, -1)})},
+                  WithDongles({MakeDongle(kDefaultUid, -1)})},
         ValidCase{"BlocksInAnyOrderAnyByteEitherCase",
                   "tessik-sim-state 1\ndongle uid=7 hid=8\nblock 3 6162\nblock 0 48690a00Ff\n"
                   "block 4\n",
-                  blocksExample()},
+                  BlocksExample()},
         ValidCase{"AttachGeneratesNumberedDongles",
                   "tessik-sim-state 1\ndongle uid=-1163005939 hid=1\nattach 3\n",
-                  generatedExample()},
+                  GeneratedExample()},
         ValidCase{"AttachZeroMeansNone", "tessik-sim-state 1\nattach 0\n", State{}},
         ValidCase{"ForceEveryOperationDecimalOrHex",
                   "tessik-sim-state 1\nforce read 7\nforce write -3\nforce close 0\n"
                   "force open 0xFFFFFFFE\nforce find -5\n",
-                  forcedExample()}),
+                  ForcedExample()}),
     testing::CaseName());
 
 TEST(StateFormat, AcceptsABlockOfExactly512Bytes) {
   const ParseResult parsed =
-      parseState("tessik-sim-state 1\ndongle uid=1 hid=2\nblock 1 " + std::string(1024, 'A') + "\n");
+      ParseState("tessik-sim-state 1\ndongle uid=1 hid=2\nblock 1 " + std::string(1024, 'A') + "\n");
   ASSERT_TRUE(parsed.state.has_value()) << parsed.error;
   EXPECT_EQ(parsed.state->dongles[0].blocks[1], std::string(512, '\xAA'));
 }
@@ -103,12 +103,12 @@ struct InvalidCase {
 class ParseInvalid : public ::testing::TestWithParam<InvalidCase> {};
 
 TEST_P(ParseInvalid, IsRejectedWithTheLineAndReason) {
-  const ParseResult parsed = parseState(GetParam().text);
+  const ParseResult parsed = ParseState(GetParam().text);
   EXPECT_FALSE(parsed.state.has_value());
   EXPECT_NE(parsed.error.find(GetParam().error), std::string::npos) << parsed.error;
 }
 
-const std::string header = "tessik-sim-state 1\n";
+const std::string kHeader = "tessik-sim-state 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     StateFormat, ParseInvalid,
@@ -117,36 +117,36 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"OnlyComments", "# nothing\n\n", "missing the header"},
         InvalidCase{"NoHeader", "dongle uid=1 hid=2\n", "line 1: expected the header"},
         InvalidCase{"OtherVersion", "tessik-sim-state 2\n", "line 1: expected the header"},
-        InvalidCase{"UnknownKeyword", header + "dongel uid=1 hid=2\n", "line 2: unknown keyword"},
-        InvalidCase{"DongleWithoutHid", header + "dongle uid=1\n", "line 2: expected 'dongle"},
-        InvalidCase{"DongleExtraField", header + "dongle uid=1 hid=2 x=3\n", "line 2: expected"},
-        InvalidCase{"DongleFieldsSwapped", header + "dongle hid=2 uid=1\n", "line 2: expected"},
-        InvalidCase{"UidNotANumber", header + "dongle uid=abc hid=2\n", "line 2: UID 'abc'"},
-        InvalidCase{"UidTooBig", header + "dongle uid=4294967296 hid=2\n", "line 2: UID"},
-        InvalidCase{"HidTooLongHex", header + "dongle uid=1 hid=0x123456789\n",
+        InvalidCase{"UnknownKeyword", kHeader + "dongel uid=1 hid=2\n", "line 2: unknown keyword"},
+        InvalidCase{"DongleWithoutHid", kHeader + "dongle uid=1\n", "line 2: expected 'dongle"},
+        InvalidCase{"DongleExtraField", kHeader + "dongle uid=1 hid=2 x=3\n", "line 2: expected"},
+        InvalidCase{"DongleFieldsSwapped", kHeader + "dongle hid=2 uid=1\n", "line 2: expected"},
+        InvalidCase{"UidNotANumber", kHeader + "dongle uid=abc hid=2\n", "line 2: UID 'abc'"},
+        InvalidCase{"UidTooBig", kHeader + "dongle uid=4294967296 hid=2\n", "line 2: UID"},
+        InvalidCase{"HidTooLongHex", kHeader + "dongle uid=1 hid=0x123456789\n",
                     "line 2: hardware ID"},
-        InvalidCase{"BlockBeforeDongle", header + "block 0 41\n", "line 2: 'block' must follow"},
-        InvalidCase{"BlockAfterAttach", header + "dongle uid=9 hid=9\nattach 1\nblock 0 41\n",
+        InvalidCase{"BlockBeforeDongle", kHeader + "block 0 41\n", "line 2: 'block' must follow"},
+        InvalidCase{"BlockAfterAttach", kHeader + "dongle uid=9 hid=9\nattach 1\nblock 0 41\n",
                     "line 4: 'block' must follow"},
-        InvalidCase{"BlockIndexFive", header + "dongle uid=1 hid=2\nblock 5 41\n",
+        InvalidCase{"BlockIndexFive", kHeader + "dongle uid=1 hid=2\nblock 5 41\n",
                     "line 3: block index"},
-        InvalidCase{"BlockIndexNegative", header + "dongle uid=1 hid=2\nblock -1 41\n",
+        InvalidCase{"BlockIndexNegative", kHeader + "dongle uid=1 hid=2\nblock -1 41\n",
                     "line 3: block index"},
-        InvalidCase{"BlockOddHex", header + "dongle uid=1 hid=2\nblock 0 414\n", "line 3: block content"},
-        InvalidCase{"BlockNotHex", header + "dongle uid=1 hid=2\nblock 0 4G\n", "line 3: block content"},
+        InvalidCase{"BlockOddHex", kHeader + "dongle uid=1 hid=2\nblock 0 414\n", "line 3: block content"},
+        InvalidCase{"BlockNotHex", kHeader + "dongle uid=1 hid=2\nblock 0 4G\n", "line 3: block content"},
         InvalidCase{"Block513Bytes",
-                    header + "dongle uid=1 hid=2\nblock 0 " + std::string(1026, '4') + "\n",
+                    kHeader + "dongle uid=1 hid=2\nblock 0 " + std::string(1026, '4') + "\n",
                     "line 3: block content exceeds 512"},
-        InvalidCase{"BlockTwice", header + "dongle uid=1 hid=2\nblock 0 41\nblock 0 42\n",
+        InvalidCase{"BlockTwice", kHeader + "dongle uid=1 hid=2\nblock 0 41\nblock 0 42\n",
                     "line 4: block 0 given twice"},
-        InvalidCase{"AttachTooMany", header + "attach 101\n", "line 2: attach count"},
-        InvalidCase{"AttachNegative", header + "attach -1\n", "line 2: attach count"},
-        InvalidCase{"ForceUnknownOperation", header + "force erase -1\n", "line 2: unknown operation"},
-        InvalidCase{"ForceNoNumber", header + "force find many\n", "line 2: result 'many'"},
-        InvalidCase{"ForceTwice", header + "force find -1\nforce find -2\n", "line 3: operation 'find' forced twice"},
-        InvalidCase{"SameUidTwice", header + "dongle uid=1 hid=2\ndongle uid=0x1 hid=3\n",
+        InvalidCase{"AttachTooMany", kHeader + "attach 101\n", "line 2: attach count"},
+        InvalidCase{"AttachNegative", kHeader + "attach -1\n", "line 2: attach count"},
+        InvalidCase{"ForceUnknownOperation", kHeader + "force erase -1\n", "line 2: unknown operation"},
+        InvalidCase{"ForceNoNumber", kHeader + "force find many\n", "line 2: result 'many'"},
+        InvalidCase{"ForceTwice", kHeader + "force find -1\nforce find -2\n", "line 3: operation 'find' forced twice"},
+        InvalidCase{"SameUidTwice", kHeader + "dongle uid=1 hid=2\ndongle uid=0x1 hid=3\n",
                     "UID 1 is attached twice"},
-        InvalidCase{"ExplicitUidClashesWithGenerated", header + "dongle uid=2 hid=2\nattach 3\n",
+        InvalidCase{"ExplicitUidClashesWithGenerated", kHeader + "dongle uid=2 hid=2\nattach 3\n",
                     "UID 2 is attached twice"}),
     testing::CaseName());
 
@@ -154,20 +154,20 @@ TEST(StateFormat, FormattedStateParsesBackIdentically) {
   State state;
   state.forced[static_cast<std::size_t>(Operation::Write)] = INT32_MIN;
   state.forced[static_cast<std::size_t>(Operation::Find)] = 3;
-  Dongle every = dongle(INT32_MIN, INT32_MAX);
+  Dongle every = MakeDongle(INT32_MIN, INT32_MAX);
   std::string allBytes;
   for (int value = 0; value < 256; ++value) allBytes.push_back(static_cast<char>(value));
   every.blocks[0] = allBytes + allBytes;  // 512 bytes: full block, zeros and line breaks included
   every.blocks[4] = "\r\n# not a comment";
-  state.dongles = {every, dongle(defaultUid, defaultHardwareId), dongle(-1, 0)};
+  state.dongles = {every, MakeDongle(kDefaultUid, kDefaultHardwareId), MakeDongle(-1, 0)};
 
-  const ParseResult parsed = parseState(formatState(state));
+  const ParseResult parsed = ParseState(FormatState(state));
   ASSERT_TRUE(parsed.state.has_value()) << parsed.error;
   EXPECT_EQ(*parsed.state, state);
 }
 
 TEST(StateFormat, DefaultStateIsOneDongleWithTheDefaultIdentity) {
-  const std::string text = formatState(defaultState());
+  const std::string text = FormatState(DefaultState());
   EXPECT_NE(text.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"),
             std::string::npos)
       << text;
@@ -181,7 +181,7 @@ struct PatternCase {
 class Int32Pattern : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(Int32Pattern, ParsesExactlyThe32BitSpellings) {
-  EXPECT_EQ(parseInt32Pattern(GetParam().text), GetParam().expected) << GetParam().text;
+  EXPECT_EQ(ParseInt32Pattern(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,17 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hex, EveryByteSurvivesARoundTrip) {
   std::string allBytes;
   for (int value = 0; value < 256; ++value) allBytes.push_back(static_cast<char>(value));
-  const std::string hex = toHex(allBytes);
+  const std::string hex = ToHex(allBytes);
   EXPECT_EQ(hex.substr(0, 8), "00010203");
   EXPECT_EQ(hex.substr(hex.size() - 4), "FEFF");
-  EXPECT_EQ(fromHex(hex), allBytes);
+  EXPECT_EQ(FromHex(hex), allBytes);
 }
 
 TEST(Hex, RejectsOddLengthAndNonDigits) {
-  EXPECT_EQ(fromHex("abc"), std::nullopt);
-  EXPECT_EQ(fromHex("0g"), std::nullopt);
-  EXPECT_EQ(fromHex(" 0"), std::nullopt);
-  EXPECT_EQ(fromHex("aB"), std::string("\xAB"));
+  EXPECT_EQ(FromHex("abc"), std::nullopt);
+  EXPECT_EQ(FromHex("0g"), std::nullopt);
+  EXPECT_EQ(FromHex(" 0"), std::nullopt);
+  EXPECT_EQ(FromHex("aB"), std::string("\xAB"));
 }
 
 }  // namespace

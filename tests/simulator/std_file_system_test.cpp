@@ -1,4 +1,4 @@
-#include "model/std_file_system.h"
+#include "model/disk_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,17 @@ namespace {
 
 using testing::TempDir;
 
-std::string contentOf(const std::string& path) {
+std::string ContentOf(const std::string& path) {
   std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Fails every write like a full disk would, after writing half of the content.
-class FailingWriter : public StdFileSystem {
+class FailingWriter : public DiskFileSystem {
  public:
-  bool writeFile(const std::string& path, std::string_view content, std::string& error) override {
+  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override {
     std::string ignored;
-    StdFileSystem::writeFile(path, content.substr(0, content.size() / 2), ignored);
+    DiskFileSystem::WriteFile(path, content.substr(0, content.size() / 2), ignored);
     error = "disk full";
     return false;
   }
@@ -35,13 +35,13 @@ class FailingWriter : public StdFileSystem {
 
 TEST(StdFileSystem, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
   TempDir dir;
-  StdFileSystem files;
-  const std::string path = dir.file("state.txt");
+  DiskFileSystem files;
+  const std::string path = dir.File("state.txt");
   std::string error;
-  ASSERT_TRUE(saveAtomically(files, path, "old\n", 1, error)) << error;
-  ASSERT_TRUE(saveAtomically(files, path, "new\n", 1, error)) << error;
-  EXPECT_EQ(contentOf(path), "new\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+  ASSERT_TRUE(SaveAtomically(files, path, "old\n", 1, error)) << error;
+  ASSERT_TRUE(SaveAtomically(files, path, "new\n", 1, error)) << error;
+  EXPECT_EQ(ContentOf(path), "new\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             1);
 }
@@ -49,45 +49,45 @@ TEST(StdFileSystem, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
 TEST(StdFileSystem, AFailingWriterLeavesTheOldFileIntact) {
   TempDir dir;
   FailingWriter files;
-  const std::string path = dir.file("state.txt");
+  const std::string path = dir.File("state.txt");
   {
-    std::ofstream(dir.path() / "state.txt", std::ios::binary) << "old content\n";
+    std::ofstream(dir.Path() / "state.txt", std::ios::binary) << "old content\n";
   }
   std::string error;
-  EXPECT_FALSE(saveAtomically(files, path, "new content that is lost\n", 1, error));
+  EXPECT_FALSE(SaveAtomically(files, path, "new content that is lost\n", 1, error));
   EXPECT_EQ(error, "disk full");
-  EXPECT_EQ(contentOf(path), "old content\n");
-  EXPECT_FALSE(std::filesystem::exists(temporaryPathFor(path, 1)));
+  EXPECT_EQ(ContentOf(path), "old content\n");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(path, 1)));
 }
 
 TEST(StdFileSystem, MissingFileAndMissingFolderReadAsMissing) {
   TempDir dir;
-  StdFileSystem files;
-  EXPECT_EQ(files.readFile(dir.file("none.txt")).status, ReadResult::Status::Missing);
-  EXPECT_EQ(files.readFile(dir.file("none/state.txt")).status, ReadResult::Status::Missing);
+  DiskFileSystem files;
+  EXPECT_EQ(files.ReadFile(dir.File("none.txt")).status, ReadResult::Status::Missing);
+  EXPECT_EQ(files.ReadFile(dir.File("none/state.txt")).status, ReadResult::Status::Missing);
 }
 
 TEST(StdFileSystem, StateOnDiskPersistsAcrossProcessesAndJournalAppends) {
   TempDir dir;
-  StdFileSystem files;
-  const std::string statePath = dir.file("state.txt");
-  const std::string logPath = dir.file("journal.log");
+  DiskFileSystem files;
+  const std::string statePath = dir.File("state.txt");
+  const std::string logPath = dir.File("journal.log");
   for (std::uint32_t id : {1u, 2u}) {  // two processes, one after the other
     Journal journal(files, id);
-    journal.setPath(logPath);
+    journal.SetPath(logPath);
     Simulator sim(files, journal, id);
-    sim.setStatePath(statePath);
+    sim.SetStatePath(statePath);
     std::int32_t hardwareId = 0;
-    const std::int32_t handle = sim.open(1, defaultUid, &hardwareId);
+    const std::int32_t handle = sim.Open(1, kDefaultUid, &hardwareId);
     ASSERT_GE(handle, 0);
-    char buffer[readBufferSize];
-    ASSERT_EQ(sim.read(handle, 2, buffer), 0);
+    char buffer[kReadBufferSize];
+    ASSERT_EQ(sim.Read(handle, 2, buffer), 0);
     EXPECT_STREQ(buffer, id == 1 ? "" : "from 1");
-    ASSERT_EQ(sim.write(handle, 2, ("from " + std::to_string(id)).c_str()), 0);
-    ASSERT_EQ(sim.close(handle), 0);
+    ASSERT_EQ(sim.Write(handle, 2, ("from " + std::to_string(id)).c_str()), 0);
+    ASSERT_EQ(sim.Close(handle), 0);
   }
-  EXPECT_NE(contentOf(statePath).find("block 2 66726F6D2032\n"), std::string::npos);
-  const std::string journal = contentOf(logPath);
+  EXPECT_NE(ContentOf(statePath).find("block 2 66726F6D2032\n"), std::string::npos);
+  const std::string journal = ContentOf(logPath);
   EXPECT_NE(journal.find("TSK_Write pid=1 handle=1 block=2 text=66726F6D2031 length=6 -> 0\n"),
             std::string::npos)
       << journal;
@@ -96,18 +96,18 @@ TEST(StdFileSystem, StateOnDiskPersistsAcrossProcessesAndJournalAppends) {
 
 TEST(StdFileSystem, AnUnparsableFileOnDiskIsLeftByteForByte) {
   TempDir dir;
-  StdFileSystem files;
-  const std::string statePath = dir.file("state.txt");
+  DiskFileSystem files;
+  const std::string statePath = dir.File("state.txt");
   const std::string broken = "tessik-sim-state 1\r\ndongle uid=1 hid=2\r\nblock 0 zz\r\n";
   {
-    std::ofstream(dir.path() / "state.txt", std::ios::binary) << broken;
+    std::ofstream(dir.Path() / "state.txt", std::ios::binary) << broken;
   }
   Journal journal(files, 3);
   Simulator sim(files, journal, 3);
-  sim.setStatePath(statePath);
-  EXPECT_EQ(sim.find(), toResult(ErrorCode::StateCorrupt));
-  EXPECT_EQ(sim.write(1, 0, "x"), toResult(ErrorCode::StateCorrupt));
-  EXPECT_EQ(contentOf(statePath), broken);
+  sim.SetStatePath(statePath);
+  EXPECT_EQ(sim.Find(), ToResult(ErrorCode::StateCorrupt));
+  EXPECT_EQ(sim.Write(1, 0, "x"), ToResult(ErrorCode::StateCorrupt));
+  EXPECT_EQ(ContentOf(statePath), broken);
 }
 
 }  // namespace

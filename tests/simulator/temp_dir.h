@@ -1,3 +1,4 @@
+// A fresh folder under the system's temporary folder, removed with its content.
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,6 @@
 
 namespace tessik::sim::testing {
 
-// A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
  public:
   TempDir() {
@@ -26,11 +26,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   // UTF-8, as the model's FileSystem takes it.
-  std::string file(const std::string& name) const {
+  std::string File(const std::string& name) const {
     const std::u8string text = (path_ / name).u8string();
     return std::string(text.begin(), text.end());
   }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;

@@ -1,0 +1,19 @@
+// The FileSystem on the real disk. Declared once, defined twice: model/std_file_system.cpp on the standard
+// library (the model's tests), win32/win32_file_system.cpp on the Windows API (Tessik.dll).
+#pragma once
+
+#include "model/file_system.h"
+
+namespace tessik::sim {
+
+class DiskFileSystem : public FileSystem {
+ public:
+  ReadResult ReadFile(const std::string& path) override;
+  void Pause() noexcept override;
+  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override;
+  bool RenameFile(const std::string& from, const std::string& to, std::string& error) override;
+  void RemoveFile(const std::string& path) noexcept override;
+  bool AppendLine(const std::string& path, std::string_view line) override;
+};
+
+}  // namespace tessik::sim
