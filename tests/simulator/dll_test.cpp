@@ -185,6 +185,30 @@ TEST_F(LoadedLibrary, AStateFileBeingSavedInPlaceIsReadOnceWhole) {
   EXPECT_EQ(found, 3);
 }
 
+// A virus scanner or a backup tool may hold the state file open for a moment just
+// when a call saves it: the save waits for it instead of failing.
+TEST_F(LoadedLibrary, ASaveWaitsForAReaderThatHoldsTheStateFileBriefly) {
+  ASSERT_EQ(find(), 1);
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(handle, 0);
+  // Sharing reading only: the file can not be replaced while this is open.
+  HANDLE scanner = CreateFileW(statePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  std::thread release([scanner] {
+    Sleep(100);
+    CloseHandle(scanner);
+  });
+  const std::int32_t written = write(handle, 4, "kept");
+  release.join();
+  EXPECT_EQ(written, 0);
+  EXPECT_NE(ContentOf(statePath).find("block 4 6B657074\n"), std::string::npos) << ContentOf(statePath);
+  const std::wstring temporary = statePath + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  EXPECT_EQ(GetFileAttributesW(temporary.c_str()), INVALID_FILE_ATTRIBUTES) << "the temporary file was left behind";
+  EXPECT_EQ(close(handle), 0);
+}
+
 TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
