@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace gui_tests {
 
 namespace {
@@ -24,7 +26,16 @@ void answer_prompt(const Session& session, const PromptText& expected, const Ans
     EXPECT_EQ(state.caption, L"Input");
     EXPECT_EQ(state.label, expected.label);
     EXPECT_EQ(state.value, expected.initial);
+    // All selected, so typing replaces the proposal.
+    EXPECT_EQ(state.selection_start, 0u);
+    EXPECT_EQ(state.selection_end, expected.initial.size());
+    EXPECT_TRUE(state.edit_is_first_tab_stop);
+    // Parallel tests steal the activation, and an inactive prompt has no focus at all.
+    EXPECT_TRUE(state.has_focus_in_edit || !state.active) << "active prompt, focus elsewhere";
     EXPECT_EQ(state.limit, 255u);
+    EXPECT_EQ(state.default_id, IDOK);
+    EXPECT_EQ(gui::text(prompt.ok()), L"OK");
+    EXPECT_EQ(gui::text(prompt.cancel_button()), L"Cancel");
     EXPECT_EQ(GetWindow(prompt.dialog(), GW_OWNER), session.main());
     EXPECT_FALSE(IsWindowEnabled(session.main())) << "the main window must be blocked while the prompt is up";
     if (before_answer) {
@@ -66,9 +77,34 @@ void run_command(const Session& session, Command command, const std::vector<Answ
     }
 }
 
-std::vector<std::wstring> settled_log(const Session& session, size_t at_least)
+namespace {
+
+// Runs the command with the default uid; waits for its lines and returns the whole log.
+Lines run_block_command(const Session& session, Command command, const std::vector<Answer>& answers, int lines)
 {
-    gui::poll([&] { return gui::list_count(session.list()) >= static_cast<int>(at_least); });
+    const int before = gui::list_count(session.list());
+    run_command(session, command, answers);
+    if (testing::Test::HasFatalFailure()) {
+        throw std::runtime_error("the command's prompts failed, see above");
+    }
+    return gui::wait_for_list_count(session.list(), before + lines);
+}
+
+} // namespace
+
+Lines write_block(const Session& session, int block, const std::wstring& text)
+{
+    return run_block_command(session, Command::write, {default_uid, std::to_wstring(block), text}, 3);
+}
+
+Lines read_block(const Session& session, int block)
+{
+    return run_block_command(session, Command::read, {default_uid, std::to_wstring(block)}, 2);
+}
+
+Lines settled_log(const Session& session, size_t at_least, gui::milliseconds timeout)
+{
+    gui::poll([&] { return gui::list_count(session.list()) >= static_cast<int>(at_least); }, timeout);
     Sleep(100);
     gui::sync(session.main());
     return session.log();

@@ -1,6 +1,7 @@
 // The Write and Read commands through the real window and prompts, against the
 // fixture library (Find answers 1, Open 7, Read "fixture"; it records every call).
 
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -11,46 +12,10 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
-
-const std::wstring uid_label = L"please input uid : ";
-const std::wstring uid_initial = L"-1163005939";
-const std::wstring index_label = L"Please input write block index(0-4)";
-const std::wstring data_label = L"Please input write data :";
-const std::wstring data_initial = L"Hello! Please write to support@example.com for technical help.";
-const std::wstring found_line = L"Find: 1 tessik;";
-
-// Waits for the next prompt, checks what it shows and that it is modal, answers, waits until it is gone.
-void answer_prompt(const Session& session, const std::wstring& label, const std::wstring& initial,
-    const std::wstring& answer)
-{
-    SCOPED_TRACE(testing::Message() << "prompt \"" << gui::narrow(label) << "\"");
-    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-    const gui::PromptState state = prompt.read();
-    EXPECT_EQ(state.caption, L"Input");
-    EXPECT_EQ(state.label, label);
-    EXPECT_EQ(state.value, initial);
-    // All selected, so typing replaces the proposal.
-    EXPECT_EQ(state.selection_start, 0u);
-    EXPECT_EQ(state.selection_end, initial.size());
-    EXPECT_TRUE(state.edit_is_first_tab_stop);
-    // Parallel tests steal the activation, and an inactive prompt has no focus at all.
-    EXPECT_TRUE(state.has_focus_in_edit || !state.active) << "active prompt, focus elsewhere";
-    EXPECT_EQ(state.limit, 255u);
-    EXPECT_EQ(state.default_id, IDOK);
-    EXPECT_EQ(gui::text(prompt.ok()), L"OK");
-    EXPECT_EQ(gui::text(prompt.cancel_button()), L"Cancel");
-    EXPECT_EQ(GetWindow(prompt.dialog(), GW_OWNER), session.main());
-    EXPECT_FALSE(IsWindowEnabled(session.main())) << "the main window must be blocked while the prompt is up";
-
-    prompt.answer(answer);
-    ASSERT_TRUE(prompt.wait_closed()) << "prompt still open after OK";
-}
-
 struct CommandCase {
     const char* name;
-    int button_id;
-    bool asks_for_data;
+    Command command;
+    std::vector<Answer> answers;
     Lines log;
     std::vector<std::string> calls;  // what reached the library, between load and unload
 };
@@ -61,9 +26,9 @@ void PrintTo(const CommandCase& c, std::ostream* out)
 }
 
 const CommandCase command_cases[] = {
-    {"Write", write_id, true, {found_line, L"-77", L"Write OK"},
+    {"Write", Command::write, {L"-77", L"4", L"some data"}, {found_line, L"-77", L"Write OK"},
         {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Write handle=7 block=4 text=some data", "TSK_Close handle=7"}},
-    {"Read", read_id, false, {found_line, L"Data read from the dongle: fixture"},
+    {"Read", Command::read, {L"-77", L"4"}, {found_line, L"Data read from the dongle: fixture"},
         {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Read handle=7 block=4", "TSK_Close handle=7"}},
 };
 
@@ -73,13 +38,14 @@ TEST_P(CommandTest, PromptsInOrderAndLogs)
 {
     const CommandCase& c = GetParam();
     Session session({.library_beside_exe = fixture(Fixture::full)});
-    gui::click(gui::child(session.main(), {.id = c.button_id}));
-
-    EXPECT_EQ(gui::wait_for_list_count(session.list(), 1).front(), found_line);
-    answer_prompt(session, uid_label, uid_initial, L"-77");
-    answer_prompt(session, index_label, L"0", L"4");
-    if (c.asks_for_data) {
-        answer_prompt(session, data_label, data_initial, L"some data");
+    // The command finds the dongles before it asks for one.
+    run_command(session, c.command, c.answers, [&](size_t prompt) {
+        if (prompt == 0) {
+            EXPECT_EQ(session.log(), Lines{found_line});
+        }
+    });
+    if (HasFatalFailure()) {
+        return;
     }
     EXPECT_EQ(gui::wait_for_list_count(session.list(), static_cast<int>(c.log.size())), c.log);
     Sleep(100);

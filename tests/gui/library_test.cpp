@@ -13,7 +13,6 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
 
 struct Step {
     Command command;
@@ -33,7 +32,6 @@ void PrintTo(const LibraryCase& c, std::ostream* out)
 }
 
 const std::wstring not_loaded = L"Can not run the command: Tessik.dll is not loaded";
-const std::wstring read_label = L"Data read from the dongle: ";
 
 const LibraryCase library_cases[] = {
     // All 513 bytes filled, no zero: the text ends after 512.

@@ -15,7 +15,6 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
 using Calls = std::vector<std::string>;
 
 const std::wstring found_one = L"Find: 1 tessik;";

@@ -1,5 +1,6 @@
 // Start-up and shutdown: which library the tool loads, what it logs, how it ends.
 
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,7 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
 using FixtureLines = std::vector<std::string>;
-
-// Start-up work is done once the window answers; a short pause more catches a late extra line.
-// No throw on a missing line: the comparison below shows the whole log.
-Lines settled_log(const Session& session, size_t expected_lines)
-{
-    gui::poll([&] { return gui::list_count(session.list()) >= static_cast<int>(expected_lines); },
-        gui::milliseconds{2000});
-    Sleep(100);
-    gui::sync(session.main());
-    return session.log();
-}
 
 struct StartCase {
     const char* name;
@@ -81,7 +70,7 @@ TEST_P(StartTest, LogsLoadsAndClosesCleanly)
     }
     Session session(options);
 
-    EXPECT_EQ(settled_log(session, c.log.size()), c.log);
+    EXPECT_EQ(settled_log(session, c.log.size(), gui::milliseconds{2000}), c.log);
     EXPECT_EQ(session.fixture_log(), c.fixture_log_running);
 
     const auto exit_code = session.close();

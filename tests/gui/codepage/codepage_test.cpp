@@ -3,7 +3,7 @@
 // the library in that code page's bytes, read back unchanged, and a character the
 // code page cannot hold must be refused with a message that names the code page.
 
-#include "block_steps.h"
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>

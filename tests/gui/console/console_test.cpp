@@ -1,7 +1,7 @@
 // tessik.exe as a script runs it: real processes under Wine, the simulated library
 // with several dongles, output through files; the journal proves every open closed once.
 
-#include "block_steps.h"
+#include "command_steps.h"
 #include "tessik_run.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // tool in the foreground, because a posted Ctrl is not seen by GetKeyState under Wine.
 // The clipboard is read from this process, which shares the tool's Wine desktop.
 
-#include "block_steps.h"
+#include "command_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // exe's version, and that the unpacked tool runs, first alone and then with the
 // simulated library copied beside it as its README says.
 
-#include "block_steps.h"
+#include "command_steps.h"
 
 #include <gtest/gtest.h>
 

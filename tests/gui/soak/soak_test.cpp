@@ -2,7 +2,7 @@
 // against the simulated library. The tool must answer every step in time, keep every
 // log line in order and not grow with each command or prompt.
 
-#include "block_steps.h"
+#include "command_steps.h"
 
 #include <gtest/gtest.h>
 
