@@ -141,14 +141,25 @@ bool MessageBoxWindow::WaitClosed(milliseconds timeout) const
     return WaitGone(dialog_, timeout);
 }
 
-std::optional<Prompt> FindPrompt(DWORD processId)
+namespace {
+
+// The first top-level window of the process that Dialog::From takes.
+template <class Dialog>
+std::optional<Dialog> FindDialog(DWORD processId)
 {
     for (HWND window : TopLevelWindows(processId)) {
-        if (auto prompt = Prompt::From(window)) {
-            return prompt;
+        if (auto dialog = Dialog::From(window)) {
+            return dialog;
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Prompt> FindPrompt(DWORD processId)
+{
+    return FindDialog<Prompt>(processId);
 }
 
 Prompt WaitForPrompt(DWORD processId, milliseconds timeout)
@@ -158,12 +169,7 @@ Prompt WaitForPrompt(DWORD processId, milliseconds timeout)
 
 std::optional<MessageBoxWindow> FindMessageBox(DWORD processId)
 {
-    for (HWND window : TopLevelWindows(processId)) {
-        if (auto box = MessageBoxWindow::From(window)) {
-            return box;
-        }
-    }
-    return std::nullopt;
+    return FindDialog<MessageBoxWindow>(processId);
 }
 
 MessageBoxWindow WaitForMessageBox(DWORD processId, milliseconds timeout)

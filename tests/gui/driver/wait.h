@@ -35,7 +35,7 @@ auto Poll(Probe probe, milliseconds timeout = kDefaultTimeout) -> decltype(probe
     }
 }
 
-// As poll, but a timeout is an error described by what.
+// As Poll, but a timeout is an error described by what.
 template <class Probe>
 auto PollOrThrow(Probe probe, const std::string& what, milliseconds timeout = kDefaultTimeout)
     -> decltype(probe())
