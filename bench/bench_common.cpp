@@ -9,14 +9,14 @@
 namespace bench {
 
 double Now() {
-  static const double frequency = [] {
+  static const double kFrequency = [] {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return static_cast<double>(f.QuadPart);
   }();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency;
+  return static_cast<double>(counter.QuadPart) / kFrequency;
 }
 
 void PollPause() { Sleep(1); }
@@ -33,16 +33,16 @@ Started Launch(const std::filesystem::path& program, const std::filesystem::path
   // No inherited handles: the program must not hold our output open.
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       block.data(), workDir.c_str(), &startup, &info)) {
-    throw std::runtime_error(gui::last_error_message("CreateProcessW " + gui::narrow(program.wstring())));
+    throw std::runtime_error(gui::LastErrorMessage("CreateProcessW " + gui::Narrow(program.wstring())));
   }
   CloseHandle(info.hThread);
-  started.process.reset(info.hProcess);
+  started.process.Reset(info.hProcess);
   started.id = info.dwProcessId;
   return started;
 }
 
 std::wstring BenchEnvironment(const std::filesystem::path& stateFile) {
-  std::wstring block = gui::environment_block({{L"TESSIK_SIM_STATE", stateFile.wstring()}});
+  std::wstring block = gui::EnvironmentBlock({{L"TESSIK_SIM_STATE", stateFile.wstring()}});
   // Drop the journal: it would add a file write per library call to what is measured.
   std::wstring filtered;
   for (std::size_t at = 0; at < block.size() && block[at] != L'\0';) {
@@ -71,7 +71,7 @@ HWND FindVisibleTopLevel(DWORD processId, const wchar_t* className, HWND except)
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK, 10000, &result)) {
-    throw std::runtime_error(gui::last_error_message("SendMessageTimeoutW " + std::to_string(message)));
+    throw std::runtime_error(gui::LastErrorMessage("SendMessageTimeoutW " + std::to_string(message)));
   }
   return static_cast<LRESULT>(result);
 }

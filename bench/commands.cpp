@@ -52,7 +52,7 @@ Options Parse(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     auto next = [&] {
-      if (i + 1 >= argc) throw std::runtime_error("missing value after " + gui::narrow(arg));
+      if (i + 1 >= argc) throw std::runtime_error("missing value after " + gui::Narrow(arg));
       return std::wstring(argv[++i]);
     };
     if (arg == L"--pairs") options.pairs = std::stoi(next());
@@ -61,7 +61,7 @@ Options Parse(int argc, wchar_t** argv) {
     else if (arg == L"--back-to-back") options.backToBack = std::stoi(next());
     else if (arg == L"--tool") options.tool = next();
     else if (arg == L"--library") options.library = next();
-    else throw std::runtime_error("unknown argument " + gui::narrow(arg));
+    else throw std::runtime_error("unknown argument " + gui::Narrow(arg));
   }
   if (options.tool.empty() || options.library.empty()) throw std::runtime_error("need --tool and --library");
   return options;
@@ -77,14 +77,14 @@ struct Running {
   Running(const fs::path& program, const wchar_t* className, const fs::path& workDir, const std::wstring& env)
       : started(bench::Launch(program, workDir, env)) {
     try {
-      WaitForInputIdle(started.process.get(), 10000);
+      WaitForInputIdle(started.process.Get(), 10000);
       main = bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, className); }, "the main window");
       list = GetDlgItem(main, kListId);
       write = GetDlgItem(main, kWriteId);
       read = GetDlgItem(main, kReadId);
       if (list == nullptr || write == nullptr || read == nullptr) throw std::runtime_error("controls not found");
     } catch (...) {
-      TerminateProcess(started.process.get(), 1);
+      TerminateProcess(started.process.Get(), 1);
       throw;
     }
   }
@@ -92,7 +92,7 @@ struct Running {
   Running& operator=(const Running&) = delete;
   ~Running() {
     if (IsWindow(main)) PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(started.process.get(), 10000) != WAIT_OBJECT_0) TerminateProcess(started.process.get(), 1);
+    if (WaitForSingleObject(started.process.Get(), 10000) != WAIT_OBJECT_0) TerminateProcess(started.process.Get(), 1);
   }
 
   int Count() const { return static_cast<int>(bench::Send(list, LB_GETCOUNT)); }
@@ -130,11 +130,11 @@ Prompt WaitForPrompt(const Running& tool, HWND previous, const std::wstring& lab
         Prompt prompt{dialog, FindWindowExW(dialog, nullptr, L"Edit", nullptr), GetDlgItem(dialog, IDOK)};
         const std::wstring shown = ServerText(FindWindowExW(dialog, nullptr, L"Static", nullptr));
         if (prompt.edit == nullptr) {
-          throw std::runtime_error("a message box instead of a prompt: " + gui::narrow(shown));
+          throw std::runtime_error("a message box instead of a prompt: " + gui::Narrow(shown));
         }
         if (shown.rfind(label, 0) != 0) {
-          throw std::runtime_error("unexpected prompt \"" + gui::narrow(shown) + "\", wanted \"" +
-                                   gui::narrow(label) + "\"");
+          throw std::runtime_error("unexpected prompt \"" + gui::Narrow(shown) + "\", wanted \"" +
+                                   gui::Narrow(label) + "\"");
         }
         return prompt;
       },
@@ -189,7 +189,7 @@ Pair RunPair(const Running& tool, int number, HWND& lastPrompt) {
                          kLinesPerRead, lastPrompt);
   const std::wstring last = tool.Line(tool.Count() - 1);
   if (last != L"Data read from the dongle: " + text) {
-    throw std::runtime_error("read back \"" + gui::narrow(last) + "\" after writing \"" + gui::narrow(text) + "\"");
+    throw std::runtime_error("read back \"" + gui::Narrow(last) + "\" after writing \"" + gui::Narrow(text) + "\"");
   }
   return pair;
 }
@@ -208,9 +208,9 @@ void Fill(const Running& tool, int count) {
 
 // One LB_ADDSTRING from here, in seconds.
 double TimedAppend(const Running& tool) {
-  static const std::wstring text = L"Data read from the dongle: bench line, appended directly";
+  static const std::wstring kText = L"Data read from the dongle: bench line, appended directly";
   const double start = bench::Now();
-  bench::Send(tool.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  bench::Send(tool.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kText.c_str()));
   return bench::Now() - start;
 }
 
@@ -226,13 +226,13 @@ int wmain(int argc, wchar_t** argv) {
   try {
     const Options options = Parse(argc, argv);
     gui::RunFolder folder;
-    const fs::path tool = folder.copy_in(options.tool, folder.app_dir());
-    folder.copy_in(options.library, folder.app_dir());
-    const std::wstring environment = bench::BenchEnvironment(folder.root() / L"state.txt");
+    const fs::path tool = folder.CopyIn(options.tool, folder.AppDir());
+    folder.CopyIn(options.library, folder.AppDir());
+    const std::wstring environment = bench::BenchEnvironment(folder.Root() / L"state.txt");
 
     pauseMs = options.pauseMs;
     std::vector<Pair> pairs;
-    Running full(tool, L"TForm1", folder.work_dir(), environment);
+    Running full(tool, L"TForm1", folder.WorkDir(), environment);
     HWND fullPrompt = nullptr;
     const double firstStart = bench::Now();
     for (int i = 1; i <= options.pairs; ++i) pairs.push_back(RunPair(full, i, fullPrompt));
@@ -272,7 +272,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // 2. A short log and a long one, taking turns.
     Fill(full, options.lines - 55);
-    Running fresh(tool, L"TForm1", folder.work_dir(), environment);
+    Running fresh(tool, L"TForm1", folder.WorkDir(), environment);
     HWND freshPrompt = nullptr;
     int number = options.pairs + options.backToBack;
     while (fresh.Count() < 50) RunPair(fresh, ++number, freshPrompt);
@@ -290,14 +290,14 @@ int wmain(int argc, wchar_t** argv) {
     PrintRatio("per line", bench::Median(shortLog), bench::Median(longLog), options.lines);
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(full.started.process.get(), &counters, sizeof counters);
+    GetProcessMemoryInfo(full.started.process.Get(), &counters, sizeof counters);
     std::printf("  tool's peak working set with %d lines: %.0f KiB\n", full.Count(),
                 static_cast<double>(counters.PeakWorkingSetSize) / 1024.0);
     std::fflush(stdout);
 
     // 3. The list box alone.
-    Running shortOne(tool, L"TForm1", folder.work_dir(), environment);
-    Running longOne(tool, L"TForm1", folder.work_dir(), environment);
+    Running shortOne(tool, L"TForm1", folder.WorkDir(), environment);
+    Running longOne(tool, L"TForm1", folder.WorkDir(), environment);
     Fill(shortOne, 50);
     Fill(longOne, options.lines - 50);
     std::vector<double> smallTimes, largeTimes;

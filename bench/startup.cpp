@@ -51,7 +51,7 @@ Options Parse(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
     auto next = [&] {
-      if (i + 1 >= argc) throw std::runtime_error("missing value after " + gui::narrow(arg));
+      if (i + 1 >= argc) throw std::runtime_error("missing value after " + gui::Narrow(arg));
       return std::wstring(argv[++i]);
     };
     if (arg == L"--runs") options.runs = std::stoi(next());
@@ -59,9 +59,9 @@ Options Parse(int argc, wchar_t** argv) {
     else if (arg == L"--library") options.library = next();
     else if (arg == L"--baseline") options.baseline = next();
     else if (arg == L"--extra" || arg == L"--extra-with-library") {
-      const std::string name = gui::narrow(next());
+      const std::string name = gui::Narrow(next());
       options.extras.push_back({name, fs::path(next()), arg == L"--extra-with-library"});
-    } else throw std::runtime_error("unknown argument " + gui::narrow(arg));
+    } else throw std::runtime_error("unknown argument " + gui::Narrow(arg));
   }
   if (options.tool.empty() || options.library.empty() || options.baseline.empty()) {
     throw std::runtime_error("need --tool, --library and --baseline");
@@ -74,7 +74,7 @@ double KiB(SIZE_T bytes) { return static_cast<double>(bytes) / 1024.0; }
 // One start, measured; record is false for the warm-up run.
 void RunOnce(Program& program, const fs::path& workDir, const std::wstring& environment, bool record) {
   bench::Started started = bench::Launch(program.copy, workDir, environment);
-  const DWORD idle = WaitForInputIdle(started.process.get(), 10000);
+  const DWORD idle = WaitForInputIdle(started.process.Get(), 10000);
   if (idle != 0) throw std::runtime_error(program.name + ": WaitForInputIdle returned " + std::to_string(idle));
   const double idleAt = bench::Now();
   HWND window = bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, program.className); },
@@ -83,15 +83,15 @@ void RunOnce(Program& program, const fs::path& workDir, const std::wstring& envi
 
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(started.process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+  if (!GetProcessMemoryInfo(started.process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                             sizeof counters)) {
-    throw std::runtime_error(gui::last_error_message(program.name + ": GetProcessMemoryInfo"));
+    throw std::runtime_error(gui::LastErrorMessage(program.name + ": GetProcessMemoryInfo"));
   }
 
   const double closeAt = bench::Now();
   PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(started.process.get(), 10000) != WAIT_OBJECT_0) {
-    TerminateProcess(started.process.get(), 1);
+  if (WaitForSingleObject(started.process.Get(), 10000) != WAIT_OBJECT_0) {
+    TerminateProcess(started.process.Get(), 1);
     throw std::runtime_error(program.name + ": did not end after WM_CLOSE");
   }
   const double endedAt = bench::Now();
@@ -133,24 +133,24 @@ int wmain(int argc, wchar_t** argv) {
   try {
     const Options options = Parse(argc, argv);
     gui::RunFolder folder;
-    const fs::path toolDir = folder.make_dir(L"tool");
+    const fs::path toolDir = folder.MakeDir(L"tool");
     std::vector<Program> programs;
-    programs.push_back({"tool", options.tool, folder.copy_in(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}});
+    programs.push_back({"tool", options.tool, folder.CopyIn(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}});
     // Binding is part of the tool's start: the simulated library sits beside it.
-    folder.copy_in(options.library, toolDir);
-    programs.push_back({"baseline", options.baseline, folder.copy_in(options.baseline, folder.app_dir()),
+    folder.CopyIn(options.library, toolDir);
+    programs.push_back({"baseline", options.baseline, folder.CopyIn(options.baseline, folder.AppDir()),
                         L"TBaseline", {}, {}, {}, {}, {}});
     for (const auto& extra : options.extras) {
       // A folder of its own, so that only the extras that ask for it have the library beside them.
-      const fs::path dir = folder.make_dir(L"extra-" + gui::widen(extra.name));
-      if (extra.withLibrary) folder.copy_in(options.library, dir);
-      programs.push_back({extra.name, extra.program, folder.copy_in(extra.program, dir), nullptr, {}, {}, {}, {}, {}});
+      const fs::path dir = folder.MakeDir(L"extra-" + gui::Widen(extra.name));
+      if (extra.withLibrary) folder.CopyIn(options.library, dir);
+      programs.push_back({extra.name, extra.program, folder.CopyIn(extra.program, dir), nullptr, {}, {}, {}, {}, {}});
     }
-    const std::wstring environment = bench::BenchEnvironment(folder.root() / L"state.txt");
+    const std::wstring environment = bench::BenchEnvironment(folder.Root() / L"state.txt");
 
-    for (Program& program : programs) RunOnce(program, folder.work_dir(), environment, false);
+    for (Program& program : programs) RunOnce(program, folder.WorkDir(), environment, false);
     for (int run = 0; run < options.runs; ++run) {
-      for (Program& program : programs) RunOnce(program, folder.work_dir(), environment, true);
+      for (Program& program : programs) RunOnce(program, folder.WorkDir(), environment, true);
     }
 
     std::printf("%d alternating runs each, after one warm-up run each\n", options.runs);

@@ -1,6 +1,5 @@
+// The one way the GUI tests run Write and Read: through the real prompts, each checked on the way.
 #pragma once
-
-// Runs Write and Read through the real prompts, checking each prompt on the way.
 
 #include "session.h"
 
@@ -11,21 +10,33 @@
 
 namespace gui_tests {
 
-enum class Command { write, read };
+using Lines = std::vector<std::wstring>;
+
+enum class Command { Write, Read };
 
 // What the prompt is answered with; nullopt clicks Cancel.
 using Answer = std::optional<std::wstring>;
 
-std::wstring library_error_line(const char* hex);
+inline const std::wstring kFoundLine = L"Find: 1 tessik;";
+inline const std::wstring kWriteOkLine = L"Write OK";
+inline const std::wstring kReadLabel = L"Data read from the dongle: ";
+
+std::wstring LibraryErrorLine(const char* hex);
 
 // Clicks the command's button and answers its prompts in order (uid, block, and for
 // Write the data). Each prompt must show its caption, text, proposal, 255 limit and be
 // modal. Fewer answers than prompts: the rest is not waited for.
-// before_answer(i) runs while prompt i is up, before it is answered.
-void run_command(const Session& session, Command command, const std::vector<Answer>& answers,
-    const std::function<void(size_t)>& before_answer = {});
+// beforeAnswer(i) runs while prompt i is up, before it is answered.
+void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,
+    const std::function<void(size_t)>& beforeAnswer = {});
 
-// Lets a finished command settle: no dialog left, the window answers, a late extra line shows.
-std::vector<std::wstring> settled_log(const Session& session, size_t at_least);
+// A whole Write or Read with the default uid, for the tests that check what a command
+// ends with: each waits for the command's log lines and returns the whole log.
+Lines WriteBlock(const Session& session, int block, const std::wstring& text);
+Lines ReadBlock(const Session& session, int block);
+
+// Lets a finished command settle: no dialog left, the window answers, a late extra line
+// shows. No throw on a missing line: the caller's comparison shows the whole log.
+Lines SettledLog(const Session& session, size_t atLeast, gui::milliseconds timeout = gui::kDefaultTimeout);
 
 } // namespace gui_tests

@@ -1,6 +1,7 @@
 // The Write and Read commands through the real window and prompts, against the
 // fixture library (Find answers 1, Open 7, Read "fixture"; it records every call).
 
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -11,46 +12,10 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
-
-const std::wstring uid_label = L"please input uid : ";
-const std::wstring uid_initial = L"-1163005939";
-const std::wstring index_label = L"Please input write block index(0-4)";
-const std::wstring data_label = L"Please input write data :";
-const std::wstring data_initial = L"Hello! Please write to support@example.com for technical help.";
-const std::wstring found_line = L"Find: 1 tessik;";
-
-// Waits for the next prompt, checks what it shows and that it is modal, answers, waits until it is gone.
-void answer_prompt(const Session& session, const std::wstring& label, const std::wstring& initial,
-    const std::wstring& answer)
-{
-    SCOPED_TRACE(testing::Message() << "prompt \"" << gui::narrow(label) << "\"");
-    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-    const gui::PromptState state = prompt.read();
-    EXPECT_EQ(state.caption, L"Input");
-    EXPECT_EQ(state.label, label);
-    EXPECT_EQ(state.value, initial);
-    // All selected, so typing replaces the proposal.
-    EXPECT_EQ(state.selection_start, 0u);
-    EXPECT_EQ(state.selection_end, initial.size());
-    EXPECT_TRUE(state.edit_is_first_tab_stop);
-    // Parallel tests steal the activation, and an inactive prompt has no focus at all.
-    EXPECT_TRUE(state.has_focus_in_edit || !state.active) << "active prompt, focus elsewhere";
-    EXPECT_EQ(state.limit, 255u);
-    EXPECT_EQ(state.default_id, IDOK);
-    EXPECT_EQ(gui::text(prompt.ok()), L"OK");
-    EXPECT_EQ(gui::text(prompt.cancel_button()), L"Cancel");
-    EXPECT_EQ(GetWindow(prompt.dialog(), GW_OWNER), session.main());
-    EXPECT_FALSE(IsWindowEnabled(session.main())) << "the main window must be blocked while the prompt is up";
-
-    prompt.answer(answer);
-    ASSERT_TRUE(prompt.wait_closed()) << "prompt still open after OK";
-}
-
 struct CommandCase {
     const char* name;
-    int button_id;
-    bool asks_for_data;
+    Command command;
+    std::vector<Answer> answers;
     Lines log;
     std::vector<std::string> calls;  // what reached the library, between load and unload
 };
@@ -60,10 +25,10 @@ void PrintTo(const CommandCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const CommandCase command_cases[] = {
-    {"Write", write_id, true, {found_line, L"-77", L"Write OK"},
+const CommandCase kCommandCases[] = {
+    {"Write", Command::Write, {L"-77", L"4", L"some data"}, {kFoundLine, L"-77", L"Write OK"},
         {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Write handle=7 block=4 text=some data", "TSK_Close handle=7"}},
-    {"Read", read_id, false, {found_line, L"Data read from the dongle: fixture"},
+    {"Read", Command::Read, {L"-77", L"4"}, {kFoundLine, L"Data read from the dongle: fixture"},
         {"TSK_Find", "TSK_Open mode=1 uid=-77", "TSK_Read handle=7 block=4", "TSK_Close handle=7"}},
 };
 
@@ -72,91 +37,92 @@ class CommandTest : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CommandTest, PromptsInOrderAndLogs)
 {
     const CommandCase& c = GetParam();
-    Session session({.library_beside_exe = fixture(Fixture::full)});
-    gui::click(gui::child(session.main(), {.id = c.button_id}));
-
-    EXPECT_EQ(gui::wait_for_list_count(session.list(), 1).front(), found_line);
-    answer_prompt(session, uid_label, uid_initial, L"-77");
-    answer_prompt(session, index_label, L"0", L"4");
-    if (c.asks_for_data) {
-        answer_prompt(session, data_label, data_initial, L"some data");
+    Session session({.libraryBesideExe = FixturePath(Fixture::Full)});
+    // The command finds the dongles before it asks for one.
+    RunCommand(session, c.command, c.answers, [&](size_t prompt) {
+        if (prompt == 0) {
+            EXPECT_EQ(session.Log(), Lines{kFoundLine});
+        }
+    });
+    if (HasFatalFailure()) {
+        return;
     }
-    EXPECT_EQ(gui::wait_for_list_count(session.list(), static_cast<int>(c.log.size())), c.log);
+    EXPECT_EQ(gui::WaitForListCount(session.List(), static_cast<int>(c.log.size())), c.log);
     Sleep(100);
-    EXPECT_EQ(session.log(), c.log) << "extra log lines";
-    EXPECT_FALSE(gui::find_prompt(session.pid())) << "a prompt is still open";
-    EXPECT_TRUE(IsWindowEnabled(session.main()));
+    EXPECT_EQ(session.Log(), c.log) << "extra log lines";
+    EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "a prompt is still open";
+    EXPECT_TRUE(IsWindowEnabled(session.Main()));
 
-    const auto exit_code = session.close();
-    ASSERT_TRUE(exit_code.has_value());
-    EXPECT_EQ(*exit_code, 0u);
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0u);
     std::vector<std::string> lifetime = {"load"};
     lifetime.insert(lifetime.end(), c.calls.begin(), c.calls.end());
     lifetime.push_back("unload freelibrary");
-    EXPECT_EQ(session.fixture_log(), lifetime);
+    EXPECT_EQ(session.FixtureLog(), lifetime);
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, CommandTest, ::testing::ValuesIn(command_cases),
-    [](const auto& test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Command, CommandTest, ::testing::ValuesIn(kCommandCases),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A text that is no integer shows the conversion error titled with the application,
 // and the window goes on working afterwards.
 TEST(Commands, NotAnIntegerShowsErrorBoxAndWindowRunsOn)
 {
-    Session session({.library_beside_exe = fixture(Fixture::full)});
+    Session session({.libraryBesideExe = FixturePath(Fixture::Full)});
 
     struct BadEntry {
-        int button_id;
-        int prompts_before;  // prompts answered with their proposal first
+        int buttonId;
+        int promptsBefore;  // prompts answered with their proposal first
         std::wstring text;
     };
     const BadEntry entries[] = {
-        {read_id, 0, L"12x"},
-        {write_id, 1, L"abc"},
-        {read_id, 1, L""},
-        {write_id, 0, L"99999999999"},
+        {kReadId, 0, L"12x"},
+        {kWriteId, 1, L"abc"},
+        {kReadId, 1, L""},
+        {kWriteId, 0, L"99999999999"},
     };
     for (const BadEntry& entry : entries) {
         const std::wstring expected = L"'" + entry.text + L"' is not a valid integer value.";
-        SCOPED_TRACE(gui::narrow(expected));
-        gui::click(gui::child(session.main(), {.id = entry.button_id}));
-        for (int i = 0; i < entry.prompts_before; ++i) {
-            const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-            prompt.answer(gui::text(prompt.edit()));
-            ASSERT_TRUE(prompt.wait_closed());
+        SCOPED_TRACE(gui::Narrow(expected));
+        gui::Click(gui::Child(session.Main(), {.id = entry.buttonId}));
+        for (int i = 0; i < entry.promptsBefore; ++i) {
+            const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+            prompt.Answer(gui::Text(prompt.Edit()));
+            ASSERT_TRUE(prompt.WaitClosed());
         }
-        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-        prompt.answer(entry.text);
-        ASSERT_TRUE(prompt.wait_closed());
+        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+        prompt.Answer(entry.text);
+        ASSERT_TRUE(prompt.WaitClosed());
 
-        const gui::MessageBoxWindow box = gui::wait_for_message_box(session.pid());
-        EXPECT_EQ(box.title(), main_caption);
-        EXPECT_EQ(box.text(), expected);
-        EXPECT_FALSE(IsWindowEnabled(session.main()));
-        box.dismiss();
-        ASSERT_TRUE(box.wait_closed());
-        ASSERT_TRUE(gui::poll([&] { return IsWindowEnabled(session.main()) != FALSE; }))
+        const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
+        EXPECT_EQ(box.Title(), kMainCaption);
+        EXPECT_EQ(box.Text(), expected);
+        EXPECT_FALSE(IsWindowEnabled(session.Main()));
+        box.Dismiss();
+        ASSERT_TRUE(box.WaitClosed());
+        ASSERT_TRUE(gui::Poll([&] { return IsWindowEnabled(session.Main()) != FALSE; }))
             << "main window still disabled after the error box";
-        EXPECT_FALSE(gui::find_prompt(session.pid())) << "the command went on after the error";
+        EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "the command went on after the error";
     }
 
     // Still working: a whole Read goes through.
-    const int before = gui::list_count(session.list());
-    gui::click(session.read_button());
+    const int before = gui::ListCount(session.List());
+    gui::Click(session.ReadButton());
     for (int i = 0; i < 2; ++i) {
-        const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-        prompt.answer(gui::text(prompt.edit()));
-        ASSERT_TRUE(prompt.wait_closed());
+        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+        prompt.Answer(gui::Text(prompt.Edit()));
+        ASSERT_TRUE(prompt.WaitClosed());
     }
-    const Lines log = gui::wait_for_list_count(session.list(), before + 2);
+    const Lines log = gui::WaitForListCount(session.List(), before + 2);
     EXPECT_EQ(log.back(), L"Data read from the dongle: fixture");
 
-    const auto exit_code = session.close();
-    ASSERT_TRUE(exit_code.has_value());
-    EXPECT_EQ(*exit_code, 0u);
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0u);
     // A bad number stops the command before the call it was for; an opened dongle is still closed.
     const std::string open = "TSK_Open mode=1 uid=-1163005939";
-    EXPECT_EQ(session.fixture_log(), (std::vector<std::string>{"load",
+    EXPECT_EQ(session.FixtureLog(), (std::vector<std::string>{"load",
         "TSK_Find",
         "TSK_Find", open, "TSK_Close handle=7",
         "TSK_Find", open, "TSK_Close handle=7",

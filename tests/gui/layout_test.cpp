@@ -13,13 +13,13 @@ namespace {
 
 using gui::Rect;
 
-const Rect main_bounds{425, 313, 600, 400};
-const Rect list_bounds{5, 10, 580, 303};
-const Rect write_bounds{240, 328, 75, 25};
-const Rect read_bounds{456, 328, 75, 25};
+const Rect kMainBounds{425, 313, 600, 400};
+const Rect kListBounds{5, 10, 580, 303};
+const Rect kWriteBounds{240, 328, 75, 25};
+const Rect kReadBounds{456, 328, 75, 25};
 
 struct ChildLook {
-    std::wstring class_name;
+    std::wstring className;
     int id;
     std::wstring text;
     Rect bounds;
@@ -28,23 +28,23 @@ struct ChildLook {
 
 void PrintTo(const ChildLook& look, std::ostream* out)
 {
-    *out << gui::narrow(look.class_name) << " id " << look.id << " \"" << gui::narrow(look.text) << "\" "
+    *out << gui::Narrow(look.className) << " id " << look.id << " \"" << gui::Narrow(look.text) << "\" "
          << look.bounds;
 }
 
-const std::vector<ChildLook> designed_children = {
-    {L"ListBox", list_id, L"", list_bounds},
-    {L"Button", write_id, L"Write", write_bounds},
-    {L"Button", read_id, L"Read", read_bounds},
+const std::vector<ChildLook> kDesignedChildren = {
+    {L"ListBox", kListId, L"", kListBounds},
+    {L"Button", kWriteId, L"Write", kWriteBounds},
+    {L"Button", kReadId, L"Read", kReadBounds},
 };
 
 // Children in z-order, which is creation order and the order Tab walks.
-std::vector<ChildLook> children_of(HWND main)
+std::vector<ChildLook> ChildrenOf(HWND main)
 {
     std::vector<ChildLook> looks;
-    for (HWND window : gui::children(main)) {
-        looks.push_back({gui::class_name(window), gui::control_id(window), gui::text(window),
-            gui::rect_in_parent(window)});
+    for (HWND window : gui::Children(main)) {
+        looks.push_back({gui::ClassName(window), gui::ControlId(window), gui::Text(window),
+            gui::RectInParent(window)});
     }
     return looks;
 }
@@ -52,36 +52,36 @@ std::vector<ChildLook> children_of(HWND main)
 TEST(MainWindow, LooksAsDesigned)
 {
     Session session;
-    const HWND main = session.main();
+    const HWND main = session.Main();
 
-    EXPECT_EQ(gui::class_name(main), main_class);
-    EXPECT_EQ(gui::text(main), main_caption);
-    EXPECT_EQ(gui::window_rect(main), main_bounds);
+    EXPECT_EQ(gui::ClassName(main), kMainClass);
+    EXPECT_EQ(gui::Text(main), kMainCaption);
+    EXPECT_EQ(gui::WindowRect(main), kMainBounds);
     EXPECT_EQ(GetParent(main), nullptr);
     EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
-    EXPECT_EQ(children_of(main), designed_children);
+    EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
 
     // The list must fit the client area the frame leaves (592x373 under Wine).
-    const Rect client = gui::client_rect(main);
-    EXPECT_LE(list_bounds.left + list_bounds.width, client.width) << "client " << client;
-    EXPECT_LE(list_bounds.top + list_bounds.height, client.height) << "client " << client;
+    const Rect client = gui::ClientRect(main);
+    EXPECT_LE(kListBounds.left + kListBounds.width, client.width) << "client " << client;
+    EXPECT_LE(kListBounds.top + kListBounds.height, client.height) << "client " << client;
 
-    const HWND list = session.list();
-    EXPECT_EQ(gui::list_item_height(list), 13);
+    const HWND list = session.List();
+    EXPECT_EQ(gui::ListItemHeight(list), 13);
     // Without it the list shrinks to whole items and loses its designed height.
-    EXPECT_TRUE(gui::style(list) & LBS_NOINTEGRALHEIGHT);
+    EXPECT_TRUE(gui::Style(list) & LBS_NOINTEGRALHEIGHT);
     // The log must keep the order in which lines are added.
-    EXPECT_FALSE(gui::style(list) & LBS_SORT);
+    EXPECT_FALSE(gui::Style(list) & LBS_SORT);
 }
 
 // The order Windows walks; that a typed Tab walks it is proved in the keyboard suite (Focus.*).
 TEST(MainWindow, TabGoesListWriteReadAndAround)
 {
     Session session;
-    const HWND main = session.main();
-    const HWND list = session.list();
-    const HWND write = session.write_button();
-    const HWND read = session.read_button();
+    const HWND main = session.Main();
+    const HWND list = session.List();
+    const HWND write = session.WriteButton();
+    const HWND read = session.ReadButton();
 
     EXPECT_EQ(GetNextDlgTabItem(main, list, FALSE), write);
     EXPECT_EQ(GetNextDlgTabItem(main, write, FALSE), read);
@@ -90,7 +90,7 @@ TEST(MainWindow, TabGoesListWriteReadAndAround)
 }
 
 // The width of text in the designed font, measured here: the same Wine, the same fonts.
-int text_width(const std::wstring& text)
+int TextWidth(const std::wstring& text)
 {
     HDC screen = GetDC(nullptr);
     HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -108,34 +108,34 @@ int text_width(const std::wstring& text)
 // neither moves nor scrolls by itself.
 TEST(MainWindow, TheWidestLineCanBeScrolledTo)
 {
-    Session session({.library_beside_exe = fixture(Fixture::fill513)});
-    const HWND list = session.list();
-    run_command(session, Command::read, {default_uid, L"0"});
+    Session session({.libraryBesideExe = FixturePath(Fixture::Fill513)});
+    const HWND list = session.List();
+    RunCommand(session, Command::Read, {kDefaultUid, L"0"});
     ASSERT_FALSE(HasFatalFailure());
     const std::wstring line = L"Data read from the dongle: " + std::wstring(512, L'A');
-    EXPECT_EQ(settled_log(session, 2).back(), line);
+    EXPECT_EQ(SettledLog(session, 2).back(), line);
 
-    const auto extent = static_cast<int>(gui::send(list, LB_GETHORIZONTALEXTENT));
-    EXPECT_GE(extent, text_width(line));
-    EXPECT_GT(extent, gui::client_rect(list).width) << "no wider than the log: nothing to scroll";
+    const auto extent = static_cast<int>(gui::Send(list, LB_GETHORIZONTALEXTENT));
+    EXPECT_GE(extent, TextWidth(line));
+    EXPECT_GT(extent, gui::ClientRect(list).width) << "no wider than the log: nothing to scroll";
     // The bar is shown (the list sets the style bit while it is).
-    EXPECT_TRUE(gui::style(list) & WS_HSCROLL);
-    EXPECT_EQ(gui::send(list, LB_GETTOPINDEX), 0);
-    EXPECT_EQ(children_of(session.main()), designed_children);
+    EXPECT_TRUE(gui::Style(list) & WS_HSCROLL);
+    EXPECT_EQ(gui::Send(list, LB_GETTOPINDEX), 0);
+    EXPECT_EQ(ChildrenOf(session.Main()), kDesignedChildren);
 }
 
 TEST(MainWindow, ResizingMovesNothing)
 {
     Session session;
-    const HWND main = session.main();
+    const HWND main = session.Main();
     const SIZE sizes[] = {{900, 700}, {300, 200}, {600, 400}, {1200, 150}};
     for (const SIZE size : sizes) {
         SCOPED_TRACE(testing::Message() << "resized to " << size.cx << "x" << size.cy);
         ASSERT_TRUE(SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-        gui::sync(main);
+        gui::Sync(main);
         // The resize must have happened, or the rest proves nothing.
-        EXPECT_EQ(gui::window_rect(main), (Rect{main_bounds.left, main_bounds.top, size.cx, size.cy}));
-        EXPECT_EQ(children_of(main), designed_children);
+        EXPECT_EQ(gui::WindowRect(main), (Rect{kMainBounds.left, kMainBounds.top, size.cx, size.cy}));
+        EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
     }
 }
 

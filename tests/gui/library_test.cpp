@@ -13,7 +13,6 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
 
 struct Step {
     Command command;
@@ -32,34 +31,33 @@ void PrintTo(const LibraryCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const std::wstring not_loaded = L"Can not run the command: Tessik.dll is not loaded";
-const std::wstring read_label = L"Data read from the dongle: ";
+const std::wstring kNotLoaded = L"Can not run the command: Tessik.dll is not loaded";
 
-const LibraryCase library_cases[] = {
+const LibraryCase kLibraryCases[] = {
     // All 513 bytes filled, no zero: the text ends after 512.
-    {"FillsWholeReadBuffer", Fixture::fill513, {{Command::read, {default_uid, L"0"}}},
-        {L"Find: 1 tessik;", read_label + std::wstring(512, L'A')}},
+    {"FillsWholeReadBuffer", Fixture::Fill513, {{Command::Read, {kDefaultUid, L"0"}}},
+        {L"Find: 1 tessik;", kReadLabel + std::wstring(512, L'A')}},
     // Positive results count as success.
-    {"PositiveResults", Fixture::positive,
-        {{Command::write, {default_uid, L"0", L"x"}}, {Command::read, {default_uid, L"0"}}},
-        {L"Find: 1 tessik;", default_uid, L"Write OK", L"Find: 1 tessik;", read_label + L"positive"}},
-    {"HugeCount", Fixture::hugecount, {{Command::write, {std::nullopt}}}, {L"Find: 7FFFFFFF tessik;"}},
+    {"PositiveResults", Fixture::Positive,
+        {{Command::Write, {kDefaultUid, L"0", L"x"}}, {Command::Read, {kDefaultUid, L"0"}}},
+        {L"Find: 1 tessik;", kDefaultUid, L"Write OK", L"Find: 1 tessik;", kReadLabel + L"positive"}},
+    {"HugeCount", Fixture::HugeCount, {{Command::Write, {std::nullopt}}}, {L"Find: 7FFFFFFF tessik;"}},
     // A second click answers the same way: nothing was left half-done.
-    {"OnlyFindAndOpen", Fixture::partial,
-        {{Command::write, {}}, {Command::write, {}}, {Command::read, {}}, {Command::read, {}}},
+    {"OnlyFindAndOpen", Fixture::Partial,
+        {{Command::Write, {}}, {Command::Write, {}}, {Command::Read, {}}, {Command::Read, {}}},
         {L"Can not run the command: Tessik.dll does not export TSK_Write, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Write, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Read, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Read, TSK_Close"}},
-    {"NoExports", Fixture::none,
-        {{Command::write, {}}, {Command::write, {}}, {Command::read, {}}, {Command::read, {}}},
+    {"NoExports", Fixture::None,
+        {{Command::Write, {}}, {Command::Write, {}}, {Command::Read, {}}, {Command::Read, {}}},
         {L"Can not run the command: Tessik.dll does not export TSK_Find, TSK_Open, TSK_Write, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Find, TSK_Open, TSK_Write, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Find, TSK_Open, TSK_Read, TSK_Close",
             L"Can not run the command: Tessik.dll does not export TSK_Find, TSK_Open, TSK_Read, TSK_Close"}},
     {"NoLibrary", std::nullopt,
-        {{Command::write, {}}, {Command::write, {}}, {Command::read, {}}, {Command::read, {}}},
-        {not_found_line, not_loaded, not_loaded, not_loaded, not_loaded}},
+        {{Command::Write, {}}, {Command::Write, {}}, {Command::Read, {}}, {Command::Read, {}}},
+        {kNotFoundLine, kNotLoaded, kNotLoaded, kNotLoaded, kNotLoaded}},
 };
 
 class LibraryTest : public ::testing::TestWithParam<LibraryCase> {};
@@ -69,32 +67,32 @@ TEST_P(LibraryTest, CommandsAnswerAndToolStaysUsable)
     const LibraryCase& c = GetParam();
     SessionOptions options;
     if (c.library) {
-        options.library_beside_exe = fixture(*c.library);
+        options.libraryBesideExe = FixturePath(*c.library);
     }
     Session session(options);
     // The start-up line (if any) first, so a step's lines are counted from it.
-    const size_t start_lines = c.library ? 0 : 1;
-    gui::wait_for_list_count(session.list(), static_cast<int>(start_lines));
+    const size_t startLines = c.library ? 0 : 1;
+    gui::WaitForListCount(session.List(), static_cast<int>(startLines));
 
     for (const Step& step : c.steps) {
-        run_command(session, step.command, step.answers);
+        RunCommand(session, step.command, step.answers);
         ASSERT_FALSE(HasFatalFailure());
         // Answered once the command is back in the message loop, so the next click is not
         // taken by a command still running.
-        gui::sync(session.main());
+        gui::Sync(session.Main());
     }
-    EXPECT_EQ(settled_log(session, c.log.size()), c.log);
-    EXPECT_FALSE(gui::find_prompt(session.pid())) << "a prompt is still open";
-    EXPECT_FALSE(gui::find_message_box(session.pid())) << "a message box is up";
-    EXPECT_TRUE(session.process().running());
+    EXPECT_EQ(SettledLog(session, c.log.size()), c.log);
+    EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "a prompt is still open";
+    EXPECT_FALSE(gui::FindMessageBox(session.Pid())) << "a message box is up";
+    EXPECT_TRUE(session.Process().Running());
 
-    const auto exit_code = session.close();
-    ASSERT_TRUE(exit_code.has_value()) << "still running after WM_CLOSE";
-    EXPECT_EQ(*exit_code, 0u);
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE";
+    EXPECT_EQ(*exitCode, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, LibraryTest, ::testing::ValuesIn(library_cases),
-    [](const auto& test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Library, LibraryTest, ::testing::ValuesIn(kLibraryCases),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 } // namespace gui_tests

@@ -10,9 +10,9 @@ namespace gui_tests {
 namespace {
 
 // CMake hands over Linux paths; Wine maps the Linux root to drive Z:.
-fs::path host_path(const char* path)
+fs::path HostPath(const char* path)
 {
-    std::wstring result = gui::widen(path);
+    std::wstring result = gui::Widen(path);
     if (result.empty()) {
         return {};
     }
@@ -27,9 +27,9 @@ fs::path host_path(const char* path)
     return fs::path(result);
 }
 
-fs::path required(const char* path, const char* what)
+fs::path Required(const char* path, const char* what)
 {
-    fs::path result = host_path(path);
+    fs::path result = HostPath(path);
     if (result.empty()) {
         throw std::runtime_error(std::string(what) + " was not built: its CMake target is missing");
     }
@@ -38,131 +38,131 @@ fs::path required(const char* path, const char* what)
 
 } // namespace
 
-fs::path sample_exe()
+fs::path SampleExe()
 {
     // To point the same tests at another build of the tool (a Windows path).
     if (const wchar_t* other = _wgetenv(L"TESSIK_GUI_SAMPLE"); other != nullptr && *other != L'\0') {
         return fs::path(other);
     }
-    return required(GUI_SAMPLE_EXE, "sample.exe");
+    return Required(GUI_SAMPLE_EXE, "sample.exe");
 }
 
-fs::path fixture(Fixture which)
+fs::path FixturePath(Fixture which)
 {
     switch (which) {
-    case Fixture::full: return required(GUI_FIXTURE_FULL, "fixture full");
-    case Fixture::partial: return required(GUI_FIXTURE_PARTIAL, "fixture partial");
-    case Fixture::none: return required(GUI_FIXTURE_NONE, "fixture none");
-    case Fixture::fill513: return required(GUI_FIXTURE_FILL513, "fixture fill513");
-    case Fixture::positive: return required(GUI_FIXTURE_POSITIVE, "fixture positive");
-    case Fixture::hugecount: return required(GUI_FIXTURE_HUGECOUNT, "fixture hugecount");
-    case Fixture::otherbitness: return required(GUI_FIXTURE_OTHERBITNESS, "fixture otherbitness");
-    case Fixture::missingimport: return required(GUI_FIXTURE_MISSINGIMPORT, "fixture missingimport");
+    case Fixture::Full: return Required(GUI_FIXTURE_FULL, "fixture full");
+    case Fixture::Partial: return Required(GUI_FIXTURE_PARTIAL, "fixture partial");
+    case Fixture::None: return Required(GUI_FIXTURE_NONE, "fixture none");
+    case Fixture::Fill513: return Required(GUI_FIXTURE_FILL513, "fixture fill513");
+    case Fixture::Positive: return Required(GUI_FIXTURE_POSITIVE, "fixture positive");
+    case Fixture::HugeCount: return Required(GUI_FIXTURE_HUGECOUNT, "fixture hugecount");
+    case Fixture::OtherBitness: return Required(GUI_FIXTURE_OTHERBITNESS, "fixture otherbitness");
+    case Fixture::MissingImport: return Required(GUI_FIXTURE_MISSINGIMPORT, "fixture missingimport");
     }
     throw std::logic_error("unknown fixture");
 }
 
-const char* fixture_name(Fixture which)
+const char* FixtureName(Fixture which)
 {
     switch (which) {
-    case Fixture::full: return "full";
-    case Fixture::partial: return "partial";
-    case Fixture::none: return "none";
-    case Fixture::fill513: return "fill513";
-    case Fixture::positive: return "positive";
-    case Fixture::hugecount: return "hugecount";
-    case Fixture::otherbitness: return "otherbitness";
-    case Fixture::missingimport: return "missingimport";
+    case Fixture::Full: return "full";
+    case Fixture::Partial: return "partial";
+    case Fixture::None: return "none";
+    case Fixture::Fill513: return "fill513";
+    case Fixture::Positive: return "positive";
+    case Fixture::HugeCount: return "hugecount";
+    case Fixture::OtherBitness: return "otherbitness";
+    case Fixture::MissingImport: return "missingimport";
     }
     return "?";
 }
 
-fs::path simulator_library()
+fs::path SimulatorLibrary()
 {
-    return required(GUI_SIMULATOR_DLL, "the simulated Tessik.dll");
+    return Required(GUI_SIMULATOR_DLL, "the simulated Tessik.dll");
 }
 
 Session::Session(const SessionOptions& options)
 {
-    const fs::path exe = options.program_in_place ? *options.program_in_place
-                                                  : folder_.copy_in(sample_exe(), folder_.app_dir());
-    if (options.library_beside_exe) {
-        folder_.copy_in(*options.library_beside_exe, exe.parent_path(), L"Tessik.dll");
+    const fs::path exe = options.programInPlace ? *options.programInPlace
+                                                  : folder_.CopyIn(SampleExe(), folder_.AppDir());
+    if (options.libraryBesideExe) {
+        folder_.CopyIn(*options.libraryBesideExe, exe.parent_path(), L"Tessik.dll");
     }
-    if (options.library_in_work_dir) {
-        folder_.copy_in(*options.library_in_work_dir, folder_.work_dir(), L"Tessik.dll");
+    if (options.libraryInWorkDir) {
+        folder_.CopyIn(*options.libraryInWorkDir, folder_.WorkDir(), L"Tessik.dll");
     }
     gui::LaunchOptions launch;
     launch.program = exe;
-    launch.working_dir = folder_.work_dir();
+    launch.workingDir = folder_.WorkDir();
     launch.environment = options.environment;
-    launch.environment.emplace_back(L"TESSIK_FIXTURE_LOG", fixture_log_path().wstring());
+    launch.environment.emplace_back(L"TESSIK_FIXTURE_LOG", FixtureLogPath().wstring());
     if (options.simulator) {
-        folder_.copy_in(simulator_library(), exe.parent_path(), L"Tessik.dll");
-        state_file_ = options.simulator_state.value_or(folder_.root() / L"state.txt");
-        launch.environment.emplace_back(L"TESSIK_SIM_STATE", state_file_.wstring());
-        launch.environment.emplace_back(L"TESSIK_SIM_LOG", journal_path().wstring());
+        folder_.CopyIn(SimulatorLibrary(), exe.parent_path(), L"Tessik.dll");
+        stateFile_ = options.simulatorState.value_or(folder_.Root() / L"state.txt");
+        launch.environment.emplace_back(L"TESSIK_SIM_STATE", stateFile_.wstring());
+        launch.environment.emplace_back(L"TESSIK_SIM_LOG", JournalPath().wstring());
     }
-    process_.emplace(gui::Process::start(launch));
-    main_ = gui::wait_for_top_level(pid(), {.class_name = main_class});
+    process_.emplace(gui::Process::Start(launch));
+    main_ = gui::WaitForTopLevel(Pid(), {.className = kMainClass});
     // Whatever the start-up posted to itself is handled before a test looks.
-    gui::sync(main_);
+    gui::Sync(main_);
 }
 
-HWND Session::list() const
+HWND Session::List() const
 {
-    return gui::child(main_, {.class_name = L"ListBox", .id = list_id});
+    return gui::Child(main_, {.className = L"ListBox", .id = kListId});
 }
 
-HWND Session::write_button() const
+HWND Session::WriteButton() const
 {
-    return gui::child(main_, {.class_name = L"Button", .id = write_id});
+    return gui::Child(main_, {.className = L"Button", .id = kWriteId});
 }
 
-HWND Session::read_button() const
+HWND Session::ReadButton() const
 {
-    return gui::child(main_, {.class_name = L"Button", .id = read_id});
+    return gui::Child(main_, {.className = L"Button", .id = kReadId});
 }
 
-std::vector<std::wstring> Session::log() const
+std::vector<std::wstring> Session::Log() const
 {
-    return gui::list_items(list());
+    return gui::ListItems(List());
 }
 
-std::vector<std::string> Session::fixture_log() const
+std::vector<std::string> Session::FixtureLog() const
 {
-    return read_lines(fixture_log_path());
+    return ReadLines(FixtureLogPath());
 }
 
-std::vector<JournalEntry> Session::journal() const
+std::vector<JournalEntry> Session::Journal() const
 {
     std::vector<JournalEntry> entries;
-    for (const std::string& line : read_lines(journal_path())) {
-        entries.push_back(parse_journal_line(line));
+    for (const std::string& line : ReadLines(JournalPath())) {
+        entries.push_back(ParseJournalLine(line));
     }
     return entries;
 }
 
-void Session::write_state(const std::string& text) const
+void Session::WriteState(const std::string& text) const
 {
-    if (state_file_.empty()) {
+    if (stateFile_.empty()) {
         throw std::logic_error("write_state needs a session with the simulator");
     }
-    std::ofstream out(state_file_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(stateFile_, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        throw std::runtime_error("cannot write " + gui::narrow(state_file_.wstring()));
+        throw std::runtime_error("cannot write " + gui::Narrow(stateFile_.wstring()));
     }
 }
 
-std::optional<DWORD> Session::close(gui::milliseconds timeout)
+std::optional<DWORD> Session::Close(gui::milliseconds timeout)
 {
-    gui::post(main_, WM_CLOSE);
-    return process_->wait_for_exit(timeout);
+    gui::Post(main_, WM_CLOSE);
+    return process_->WaitForExit(timeout);
 }
 
-std::vector<std::string> read_lines(const fs::path& file)
+std::vector<std::string> ReadLines(const fs::path& file)
 {
     std::vector<std::string> lines;
     std::ifstream in(file);
@@ -175,7 +175,7 @@ std::vector<std::string> read_lines(const fs::path& file)
     return lines;
 }
 
-JournalEntry parse_journal_line(const std::string& line)
+JournalEntry ParseJournalLine(const std::string& line)
 {
     JournalEntry entry;
     entry.line = line;

@@ -1,7 +1,6 @@
-#pragma once
-
 // The program under test, as every GUI test program sees it: a run folder, the
 // started tool, its main window and controls.
+#pragma once
 
 #include "driver/gui_driver.h"
 
@@ -16,34 +15,34 @@ namespace gui_tests {
 namespace fs = std::filesystem;
 
 // Build outputs, passed in by CMake as host paths.
-fs::path sample_exe();
+fs::path SampleExe();
 // otherbitness: built for the other bitness; missingimport: imports a DLL that is not there.
-enum class Fixture { full, partial, none, fill513, positive, hugecount, otherbitness, missingimport };
-fs::path fixture(Fixture which);
-const char* fixture_name(Fixture which);
+enum class Fixture { Full, Partial, None, Fill513, Positive, HugeCount, OtherBitness, MissingImport };
+fs::path FixturePath(Fixture which);
+const char* FixtureName(Fixture which);
 // The simulated Tessik.dll (simulator/README.md).
-fs::path simulator_library();
+fs::path SimulatorLibrary();
 
-inline const std::wstring main_class = L"TForm1";
-inline const std::wstring main_caption = L"Init TESSIK";
-inline constexpr int list_id = 101;
-inline constexpr int write_id = 102;
-inline constexpr int read_id = 103;
-inline const std::wstring not_found_line = L"Can not find Tessik.dll";
+inline const std::wstring kMainClass = L"TForm1";
+inline const std::wstring kMainCaption = L"Init TESSIK";
+inline constexpr int kListId = 101;
+inline constexpr int kWriteId = 102;
+inline constexpr int kReadId = 103;
+inline const std::wstring kNotFoundLine = L"Can not find Tessik.dll";
 // What the prompts propose.
-inline const std::wstring default_uid = L"-1163005939";
-inline const std::wstring sample_text = L"Hello! Please write to support@example.com for technical help.";
+inline const std::wstring kDefaultUid = L"-1163005939";
+inline const std::wstring kSampleText = L"Hello! Please write to support@example.com for technical help.";
 
 struct SessionOptions {
-    // Started where it is (an unpacked release) instead of a copy of sample_exe().
-    std::optional<fs::path> program_in_place = std::nullopt;
-    std::optional<fs::path> library_beside_exe = std::nullopt;   // copied in as Tessik.dll
-    std::optional<fs::path> library_in_work_dir = std::nullopt;  // copied in as Tessik.dll
+    // Started where it is (an unpacked release) instead of a copy of SampleExe().
+    std::optional<fs::path> programInPlace = std::nullopt;
+    std::optional<fs::path> libraryBesideExe = std::nullopt;   // copied in as Tessik.dll
+    std::optional<fs::path> libraryInWorkDir = std::nullopt;  // copied in as Tessik.dll
     std::vector<std::pair<std::wstring, std::wstring>> environment = {};
     // The simulated library beside the exe, with its state file and journal in the run folder.
     bool simulator = false;
     // Another state file than <root>\state.txt, e.g. the one an earlier session saved.
-    std::optional<fs::path> simulator_state = std::nullopt;
+    std::optional<fs::path> simulatorState = std::nullopt;
 };
 
 // One journal line of the simulator: "<event> pid=<p> [k=v ...] [-> <result> [k=v ...]]".
@@ -52,42 +51,42 @@ struct JournalEntry {
     std::string event;  // TSK_Open, DLL_PROCESS_ATTACH, note, ...
     DWORD pid = 0;
 };
-JournalEntry parse_journal_line(const std::string& line);
+JournalEntry ParseJournalLine(const std::string& line);
 
 class Session {
 public:
     explicit Session(const SessionOptions& options = {});
 
-    [[nodiscard]] const gui::RunFolder& folder() const noexcept { return folder_; }
-    [[nodiscard]] const gui::Process& process() const noexcept { return *process_; }
-    [[nodiscard]] DWORD pid() const noexcept { return process_->id(); }
-    [[nodiscard]] HWND main() const noexcept { return main_; }
-    [[nodiscard]] HWND list() const;
-    [[nodiscard]] HWND write_button() const;
-    [[nodiscard]] HWND read_button() const;
+    [[nodiscard]] const gui::RunFolder& Folder() const noexcept { return folder_; }
+    [[nodiscard]] const gui::Process& Process() const noexcept { return *process_; }
+    [[nodiscard]] DWORD Pid() const noexcept { return process_->Id(); }
+    [[nodiscard]] HWND Main() const noexcept { return main_; }
+    [[nodiscard]] HWND List() const;
+    [[nodiscard]] HWND WriteButton() const;
+    [[nodiscard]] HWND ReadButton() const;
 
-    [[nodiscard]] std::vector<std::wstring> log() const;
+    [[nodiscard]] std::vector<std::wstring> Log() const;
     // Lines the fixture library wrote (TESSIK_FIXTURE_LOG).
-    [[nodiscard]] std::vector<std::string> fixture_log() const;
-    [[nodiscard]] fs::path fixture_log_path() const { return folder_.root() / L"fixture.log"; }
+    [[nodiscard]] std::vector<std::string> FixtureLog() const;
+    [[nodiscard]] fs::path FixtureLogPath() const { return folder_.Root() / L"fixture.log"; }
 
     // The simulator's files (SessionOptions::simulator).
-    [[nodiscard]] const fs::path& state_file() const noexcept { return state_file_; }
-    [[nodiscard]] fs::path journal_path() const { return folder_.root() / L"journal.log"; }
-    [[nodiscard]] std::vector<JournalEntry> journal() const;
+    [[nodiscard]] const fs::path& StateFile() const noexcept { return stateFile_; }
+    [[nodiscard]] fs::path JournalPath() const { return folder_.Root() / L"journal.log"; }
+    [[nodiscard]] std::vector<JournalEntry> Journal() const;
     // Replaces the state file; the simulator reads it again on its next call.
-    void write_state(const std::string& text) const;
+    void WriteState(const std::string& text) const;
 
     // Posts WM_CLOSE and waits; the exit code, or nullopt if the process still runs.
-    std::optional<DWORD> close(gui::milliseconds timeout = gui::default_timeout);
+    std::optional<DWORD> Close(gui::milliseconds timeout = gui::kDefaultTimeout);
 
 private:
     gui::RunFolder folder_;  // declared first: removed only after the process is gone
     std::optional<gui::Process> process_;
     HWND main_ = nullptr;
-    fs::path state_file_;
+    fs::path stateFile_;
 };
 
-std::vector<std::string> read_lines(const fs::path& file);
+std::vector<std::string> ReadLines(const fs::path& file);
 
 } // namespace gui_tests

@@ -1,5 +1,6 @@
 // Start-up and shutdown: which library the tool loads, what it logs, how it ends.
 
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,16 @@
 namespace gui_tests {
 namespace {
 
-using Lines = std::vector<std::wstring>;
 using FixtureLines = std::vector<std::string>;
-
-// Start-up work is done once the window answers; a short pause more catches a late extra line.
-// No throw on a missing line: the comparison below shows the whole log.
-Lines settled_log(const Session& session, size_t expected_lines)
-{
-    gui::poll([&] { return gui::list_count(session.list()) >= static_cast<int>(expected_lines); },
-        gui::milliseconds{2000});
-    Sleep(100);
-    gui::sync(session.main());
-    return session.log();
-}
 
 struct StartCase {
     const char* name;
-    std::optional<Fixture> beside_exe;
-    std::optional<Fixture> in_work_dir;
+    std::optional<Fixture> besideExe;
+    std::optional<Fixture> inWorkDir;
     Lines log;
     // What the fixtures' DllMain records.
-    FixtureLines fixture_log_running;
-    FixtureLines fixture_log_after_close;
+    FixtureLines fixtureLogRunning;
+    FixtureLines fixtureLogAfterClose;
 };
 
 void PrintTo(const StartCase& c, std::ostream* out)
@@ -40,31 +29,31 @@ void PrintTo(const StartCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const FixtureLines loaded = {"load"};
+const FixtureLines kLoaded = {"load"};
 // "unload freelibrary": the window unloaded it, not the end of the process.
-const FixtureLines unloaded = {"load", "unload freelibrary"};
+const FixtureLines kUnloaded = {"load", "unload freelibrary"};
 
 // The test program is built for the same bitness as the tool; the fixture for the other one.
-const std::wstring other_bitness_line = sizeof(void*) == 8
+const std::wstring kOtherBitnessLine = sizeof(void*) == 8
     ? L"Tessik.dll in the tool's folder is a 32-bit library: it needs the 32-bit (x86) build of the tool, "
       L"this is the 64-bit (x64) build"
     : L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
       L"this is the 32-bit (x86) build";
-const std::wstring missing_dependency_line =
+const std::wstring kMissingDependencyLine =
     L"Tessik.dll in the tool's folder can not be loaded: Module not found (error 126)";
 
-const StartCase start_cases[] = {
-    {"NoLibrary", std::nullopt, std::nullopt, {not_found_line}, {}, {}},
-    {"FullBesideExe", Fixture::full, std::nullopt, {}, loaded, unloaded},
+const StartCase kStartCases[] = {
+    {"NoLibrary", std::nullopt, std::nullopt, {kNotFoundLine}, {}, {}},
+    {"FullBesideExe", Fixture::Full, std::nullopt, {}, kLoaded, kUnloaded},
     // A missing entry point is not reported at start, and the library stays loaded.
-    {"PartialBesideExe", Fixture::partial, std::nullopt, {}, loaded, unloaded},
-    {"NoExportsBesideExe", Fixture::none, std::nullopt, {}, loaded, unloaded},
+    {"PartialBesideExe", Fixture::Partial, std::nullopt, {}, kLoaded, kUnloaded},
+    {"NoExportsBesideExe", Fixture::None, std::nullopt, {}, kLoaded, kUnloaded},
     // A planted library in the working directory must not be picked up.
-    {"FullOnlyInWorkDir", std::nullopt, Fixture::full, {not_found_line}, {}, {}},
+    {"FullOnlyInWorkDir", std::nullopt, Fixture::Full, {kNotFoundLine}, {}, {}},
     // A file that is there but does not load: the first line as ever, then why.
-    {"OtherBitnessBesideExe", Fixture::otherbitness, std::nullopt, {not_found_line, other_bitness_line}, {}, {}},
-    {"MissingDependencyBesideExe", Fixture::missingimport, std::nullopt,
-        {not_found_line, missing_dependency_line}, {}, {}},
+    {"OtherBitnessBesideExe", Fixture::OtherBitness, std::nullopt, {kNotFoundLine, kOtherBitnessLine}, {}, {}},
+    {"MissingDependencyBesideExe", Fixture::MissingImport, std::nullopt,
+        {kNotFoundLine, kMissingDependencyLine}, {}, {}},
 };
 
 class StartTest : public ::testing::TestWithParam<StartCase> {};
@@ -73,25 +62,25 @@ TEST_P(StartTest, LogsLoadsAndClosesCleanly)
 {
     const StartCase& c = GetParam();
     SessionOptions options;
-    if (c.beside_exe) {
-        options.library_beside_exe = fixture(*c.beside_exe);
+    if (c.besideExe) {
+        options.libraryBesideExe = FixturePath(*c.besideExe);
     }
-    if (c.in_work_dir) {
-        options.library_in_work_dir = fixture(*c.in_work_dir);
+    if (c.inWorkDir) {
+        options.libraryInWorkDir = FixturePath(*c.inWorkDir);
     }
     Session session(options);
 
-    EXPECT_EQ(settled_log(session, c.log.size()), c.log);
-    EXPECT_EQ(session.fixture_log(), c.fixture_log_running);
+    EXPECT_EQ(SettledLog(session, c.log.size(), gui::milliseconds{2000}), c.log);
+    EXPECT_EQ(session.FixtureLog(), c.fixtureLogRunning);
 
-    const auto exit_code = session.close();
-    ASSERT_TRUE(exit_code.has_value()) << "still running after WM_CLOSE";
-    EXPECT_EQ(*exit_code, 0u);
-    EXPECT_EQ(session.fixture_log(), c.fixture_log_after_close);
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE";
+    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(session.FixtureLog(), c.fixtureLogAfterClose);
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, StartTest, ::testing::ValuesIn(start_cases),
-    [](const auto& test_info) { return std::string(test_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Library, StartTest, ::testing::ValuesIn(kStartCases),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 } // namespace gui_tests

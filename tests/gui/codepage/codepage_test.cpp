@@ -3,7 +3,7 @@
 // the library in that code page's bytes, read back unchanged, and a character the
 // code page cannot hold must be refused with a message that names the code page.
 
-#include "block_steps.h"
+#include "command_steps.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +17,23 @@ namespace {
 struct CodePage {
     unsigned number;
     std::wstring text;        // of that language
-    std::string text_bytes;   // as hex, in that code page
-    wchar_t wide_character;   // two bytes where the code page has such, one otherwise
-    std::string wide_bytes;
+    std::string textBytes;   // as hex, in that code page
+    wchar_t wideCharacter;   // two bytes where the code page has such, one otherwise
+    std::string wideBytes;
 };
 
 // Thai is in none of them.
-const wchar_t outside = L'\u0E01';
+const wchar_t kOutside = L'\u0E01';
 
-const CodePage code_pages[] = {
+const CodePage kCodePages[] = {
     {932, L"\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8", "93FA967B8CEA8365834C83588367", L'\u65E5', "93FA"},
     {936, L"\u4E2D\u6587\u6587\u672C", "D6D0CEC4CEC4B1BE", L'\u4E2D', "D6D0"},
     {1251, L"\u041F\u0440\u0438\u0432\u0435\u0442", "CFF0E8E2E5F2", L'\u0416', "C6"},
 };
 
-const CodePage& system_code_page()
+const CodePage& SystemCodePage()
 {
-    for (const CodePage& page : code_pages) {
+    for (const CodePage& page : kCodePages) {
         if (page.number == GetACP()) {
             return page;
         }
@@ -42,7 +42,7 @@ const CodePage& system_code_page()
         + ": is TESSIK_WINE_LOCALE set?");
 }
 
-std::string repeat(const std::string& text, size_t times)
+std::string Repeat(const std::string& text, size_t times)
 {
     std::string result;
     for (size_t i = 0; i < times; ++i) {
@@ -52,10 +52,10 @@ std::string repeat(const std::string& text, size_t times)
 }
 
 // The text= and length= of the session's last TSK_Write.
-std::string last_write(const Session& session)
+std::string LastWrite(const Session& session)
 {
     std::string found;
-    for (const JournalEntry& entry : session.journal()) {
+    for (const JournalEntry& entry : session.Journal()) {
         if (entry.event == "TSK_Write") {
             found = entry.line;
         }
@@ -65,57 +65,57 @@ std::string last_write(const Session& session)
     return text == std::string::npos || end == std::string::npos ? found : found.substr(text + 1, end - text - 1);
 }
 
-void answer(const Session& session, const std::wstring& value)
+void Answer(const Session& session, const std::wstring& value)
 {
-    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-    prompt.answer(value);
-    ASSERT_TRUE(prompt.wait_closed());
+    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+    prompt.Answer(value);
+    ASSERT_TRUE(prompt.WaitClosed());
 }
 
 TEST(CodePage, TextOfTheLanguageIsWrittenInItsBytesAndReadsBack)
 {
-    const CodePage& page = system_code_page();
+    const CodePage& page = SystemCodePage();
     Session session({.simulator = true});
-    const std::wstring long_text(255, page.wide_character);
+    const std::wstring longText(255, page.wideCharacter);
     const struct {
         const char* name;
         int block;
         std::wstring text;
         std::string bytes;
     } cases[] = {
-        {"words", 1, page.text, page.text_bytes},
+        {"words", 1, page.text, page.textBytes},
         // The prompt's limit is 255 characters; in a double-byte code page that is 510 bytes, all of them sent.
-        {"at the limit", 2, long_text, repeat(page.wide_bytes, 255)},
+        {"at the limit", 2, longText, Repeat(page.wideBytes, 255)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(write_block(session, c.block, c.text).back(), write_ok_line);
-        EXPECT_EQ(last_write(session),
+        EXPECT_EQ(WriteBlock(session, c.block, c.text).back(), kWriteOkLine);
+        EXPECT_EQ(LastWrite(session),
             "text=" + c.bytes + " length=" + std::to_string(c.bytes.size() / 2));
-        EXPECT_EQ(read_block(session, c.block).back(), read_label + c.text);
+        EXPECT_EQ(ReadBlock(session, c.block).back(), kReadLabel + c.text);
     }
-    EXPECT_EQ(session.close(), std::optional<DWORD>(0));
+    EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
 }
 
 TEST(CodePage, ACharacterItCannotHoldIsRefusedNamingTheCodePage)
 {
-    const CodePage& page = system_code_page();
+    const CodePage& page = SystemCodePage();
     Session session({.simulator = true});
-    gui::click(session.write_button());
-    answer(session, default_uid);
-    answer(session, L"0");
-    answer(session, page.text + outside);
-    const gui::MessageBoxWindow box = gui::wait_for_message_box(session.pid());
-    const std::wstring text = box.text();
+    gui::Click(session.WriteButton());
+    Answer(session, kDefaultUid);
+    Answer(session, L"0");
+    Answer(session, page.text + kOutside);
+    const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
+    const std::wstring text = box.Text();
     EXPECT_NE(text.find(L"code page (" + std::to_wstring(page.number) + L")"), std::wstring::npos)
-        << gui::narrow(text);
-    EXPECT_NE(text.find(L"nothing was written"), std::wstring::npos) << gui::narrow(text);
-    box.dismiss();
-    ASSERT_TRUE(box.wait_closed());
-    for (const JournalEntry& entry : session.journal()) {
+        << gui::Narrow(text);
+    EXPECT_NE(text.find(L"nothing was written"), std::wstring::npos) << gui::Narrow(text);
+    box.Dismiss();
+    ASSERT_TRUE(box.WaitClosed());
+    for (const JournalEntry& entry : session.Journal()) {
         EXPECT_NE(entry.event, "TSK_Write") << entry.line;
     }
-    EXPECT_EQ(session.close(), std::optional<DWORD>(0));
+    EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
 }
 
 } // namespace

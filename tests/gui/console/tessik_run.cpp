@@ -9,9 +9,9 @@ namespace gui_tests {
 
 namespace {
 
-fs::path windows_path(const char* path)
+fs::path WindowsPath(const char* path)
 {
-    std::wstring result = gui::widen(path);
+    std::wstring result = gui::Widen(path);
     if (!result.empty() && result.front() == L'/') {
         result = L"Z:" + result;
     }
@@ -24,7 +24,7 @@ fs::path windows_path(const char* path)
 }
 
 // One argument as the C runtime splits a command line.
-std::wstring quoted(const std::wstring& word)
+std::wstring Quoted(const std::wstring& word)
 {
     std::wstring result = L"\"";
     std::size_t backslashes = 0;
@@ -41,7 +41,7 @@ std::wstring quoted(const std::wstring& word)
     return result + L"\"";
 }
 
-std::string read_all(const fs::path& file)
+std::string ReadAll(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -49,101 +49,101 @@ std::string read_all(const fs::path& file)
     return bytes.str();
 }
 
-gui::UniqueHandle inheritable(const fs::path& file, DWORD access, DWORD disposition)
+gui::UniqueHandle Inheritable(const fs::path& file, DWORD access, DWORD disposition)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE handle = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        throw std::runtime_error(gui::last_error_message("cannot open " + gui::narrow(file.wstring())));
+        throw std::runtime_error(gui::LastErrorMessage("cannot open " + gui::Narrow(file.wstring())));
     }
     return gui::UniqueHandle(handle);
 }
 
 } // namespace
 
-fs::path tessik_exe() { return windows_path(GUI_TESSIK_EXE); }
-fs::path partial_fixture() { return windows_path(GUI_FIXTURE_PARTIAL_DLL); }
+fs::path TessikExe() { return WindowsPath(GUI_TESSIK_EXE); }
+fs::path PartialFixture() { return WindowsPath(GUI_FIXTURE_PARTIAL_DLL); }
 
 TessikFolder::TessikFolder()
 {
-    folder_.copy_in(tessik_exe(), folder_.app_dir());
-    folder_.copy_in(simulator_library(), folder_.app_dir(), L"Tessik.dll");
+    folder_.CopyIn(TessikExe(), folder_.AppDir());
+    folder_.CopyIn(SimulatorLibrary(), folder_.AppDir(), L"Tessik.dll");
 }
 
-void TessikFolder::write_state(const std::string& text) const { write_file(state_file().wstring(), text); }
+void TessikFolder::WriteState(const std::string& text) const { WriteFile(StateFile().wstring(), text); }
 
-void TessikFolder::write_file(const std::wstring& name, const std::string& bytes) const
+void TessikFolder::WriteFile(const std::wstring& name, const std::string& bytes) const
 {
-    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder_.root() / name;
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder_.Root() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
     if (!out) {
-        throw std::runtime_error("cannot write " + gui::narrow(path.wstring()));
+        throw std::runtime_error("cannot write " + gui::Narrow(path.wstring()));
     }
 }
 
-void TessikFolder::replace_library(const fs::path* library) const
+void TessikFolder::ReplaceLibrary(const fs::path* library) const
 {
-    const fs::path beside = folder_.app_dir() / L"Tessik.dll";
+    const fs::path beside = folder_.AppDir() / L"Tessik.dll";
     fs::remove(beside);
     if (library != nullptr) {
-        folder_.copy_in(*library, folder_.app_dir(), L"Tessik.dll");
+        folder_.CopyIn(*library, folder_.AppDir(), L"Tessik.dll");
     }
 }
 
-TessikResult TessikFolder::run(const std::vector<std::wstring>& words, const std::string& input) const
+TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std::string& input) const
 {
-    const fs::path in_file = folder_.root() / L"stdin.txt";
-    const fs::path out_file = folder_.root() / L"stdout.txt";
-    const fs::path err_file = folder_.root() / L"stderr.txt";
-    write_file(in_file.wstring(), input);
+    const fs::path inFile = folder_.Root() / L"stdin.txt";
+    const fs::path outFile = folder_.Root() / L"stdout.txt";
+    const fs::path errFile = folder_.Root() / L"stderr.txt";
+    WriteFile(inFile.wstring(), input);
 
-    std::wstring command_line = quoted(exe().wstring());
+    std::wstring commandLine = Quoted(Exe().wstring());
     for (const std::wstring& word : words) {
-        command_line += L" " + quoted(word);
+        commandLine += L" " + Quoted(word);
     }
-    std::wstring environment = gui::environment_block({{L"TESSIK_SIM_STATE", state_file().wstring()},
-        {L"TESSIK_SIM_LOG", journal_path().wstring()}});
+    std::wstring environment = gui::EnvironmentBlock({{L"TESSIK_SIM_STATE", StateFile().wstring()},
+        {L"TESSIK_SIM_LOG", JournalPath().wstring()}});
     TessikResult result;
     {
-        const gui::UniqueHandle in = inheritable(in_file, GENERIC_READ, OPEN_EXISTING);
-        const gui::UniqueHandle out = inheritable(out_file, GENERIC_WRITE, CREATE_ALWAYS);
-        const gui::UniqueHandle err = inheritable(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+        const gui::UniqueHandle in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
+        const gui::UniqueHandle out = Inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+        const gui::UniqueHandle err = Inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in.get();
-        startup.hStdOutput = out.get();
-        startup.hStdError = err.get();
+        startup.hStdInput = in.Get();
+        startup.hStdOutput = out.Get();
+        startup.hStdError = err.Get();
         PROCESS_INFORMATION info = {};
-        const std::wstring work = folder_.work_dir().wstring();
-        if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+        const std::wstring work = folder_.WorkDir().wstring();
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                 CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), work.c_str(), &startup, &info)) {
-            throw std::runtime_error(gui::last_error_message("cannot start tessik.exe"));
+            throw std::runtime_error(gui::LastErrorMessage("cannot start tessik.exe"));
         }
         CloseHandle(info.hThread);
         const gui::UniqueHandle process(info.hProcess);
-        if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
-            TerminateProcess(process.get(), 99);
-            WaitForSingleObject(process.get(), 10000);
+        if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
+            TerminateProcess(process.Get(), 99);
+            WaitForSingleObject(process.Get(), 10000);
             throw std::runtime_error("tessik.exe did not end within a minute");
         }
-        GetExitCodeProcess(process.get(), &result.exit_code);
+        GetExitCodeProcess(process.Get(), &result.exitCode);
     }
-    result.out = read_all(out_file);
-    result.err = read_all(err_file);
+    result.out = ReadAll(outFile);
+    result.err = ReadAll(errFile);
     return result;
 }
 
-std::string unbalanced_handles(const std::vector<std::string>& journal)
+std::string UnbalancedHandles(const std::vector<std::string>& journal)
 {
     // Open handles per process; a handle may be given out again once closed.
     std::map<std::pair<DWORD, long>, int> open;
     std::string problems;
     for (const std::string& line : journal) {
-        const JournalEntry entry = parse_journal_line(line);
+        const JournalEntry entry = ParseJournalLine(line);
         const auto arrow = line.find(" -> ");
         if (arrow == std::string::npos) {
             if (entry.event == "DLL_PROCESS_DETACH" && line.find("openHandles=0") == std::string::npos) {
@@ -172,9 +172,9 @@ std::string unbalanced_handles(const std::vector<std::string>& journal)
     return problems;
 }
 
-std::string utf8(std::wstring_view text) { return gui::narrow(text); }
+std::string Utf8(std::wstring_view text) { return gui::Narrow(text); }
 
-std::vector<std::string> lines_of(const std::string& text)
+std::vector<std::string> LinesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t pos = 0;

@@ -15,7 +15,7 @@ namespace {
 
 using gui::Rect;
 
-int screen_dpi()
+int ScreenDpi()
 {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -35,21 +35,21 @@ std::ostream& operator<<(std::ostream& out, const PromptLook& look)
 }
 
 // The uid prompt of a Write, measured and cancelled.
-PromptLook measure_prompt(const Session& session)
+PromptLook MeasurePrompt(const Session& session)
 {
-    gui::click(session.write_button());
-    const gui::Prompt prompt = gui::wait_for_prompt(session.pid());
-    const PromptLook look{gui::window_rect(prompt.dialog()), gui::rect_in_parent(prompt.edit()),
-        gui::rect_in_parent(prompt.ok())};
-    prompt.cancel();
-    if (!prompt.wait_closed()) {
+    gui::Click(session.WriteButton());
+    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+    const PromptLook look{gui::WindowRect(prompt.Dialog()), gui::RectInParent(prompt.Edit()),
+        gui::RectInParent(prompt.Ok())};
+    prompt.Cancel();
+    if (!prompt.WaitClosed()) {
         throw gui::Timeout("prompt still open after Cancel");
     }
     return look;
 }
 
 // The prompt at 96 DPI under Wine, as measured by At96.PromptKeepsItsSize.
-const PromptLook prompt_at_96{{0, 0, 321, 126}, {14, 33, 287, 20}, {0, 0, 88, 23}};
+const PromptLook kPromptAt96{{0, 0, 321, 126}, {14, 33, 287, 20}, {0, 0, 88, 23}};
 
 // What the tool must look like at one DPI: the design {425,313 600x400}, list
 // {5,10 580x303} with items of 13, buttons {240|456,328 75x25} and the font of -11,
@@ -62,10 +62,10 @@ struct Look {
     Rect list;
     Rect write;
     Rect read;
-    int item_height;
+    int itemHeight;
 };
 
-const Look looks[] = {
+const Look kLooks[] = {
     {96, {425, 313, 600, 400}, {5, 10, 580, 303}, {240, 328, 75, 25}, {456, 328, 75, 25}, 13},
     {120, {425, 313, 750, 500}, {6, 13, 725, 379}, {300, 410, 94, 31}, {570, 410, 94, 31}, 16},
     // 425 + 900 would pass the right edge by 45: moved left, not shrunk.
@@ -74,9 +74,9 @@ const Look looks[] = {
     {192, {80, 224, 1200, 800}, {10, 20, 1160, 606}, {480, 656, 150, 50}, {912, 656, 150, 50}, 26},
 };
 
-const Look& look_at(int dpi)
+const Look& LookAt(int dpi)
 {
-    for (const Look& look : looks) {
+    for (const Look& look : kLooks) {
         if (look.dpi == dpi) {
             return look;
         }
@@ -84,80 +84,80 @@ const Look& look_at(int dpi)
     throw std::runtime_error("no expected look for " + std::to_string(dpi) + " DPI");
 }
 
-void expect_window(const Session& session, const Look& look, const Rect& frame)
+void ExpectWindow(const Session& session, const Look& look, const Rect& frame)
 {
-    EXPECT_EQ(gui::window_rect(session.main()), frame);
+    EXPECT_EQ(gui::WindowRect(session.Main()), frame);
     const struct {
         const char* name;
         HWND control;
         Rect bounds;
     } controls[] = {
-        {"list", session.list(), look.list},
-        {"Write", session.write_button(), look.write},
-        {"Read", session.read_button(), look.read},
+        {"list", session.List(), look.list},
+        {"Write", session.WriteButton(), look.write},
+        {"Read", session.ReadButton(), look.read},
     };
     for (const auto& control : controls) {
         SCOPED_TRACE(control.name);
-        EXPECT_EQ(gui::rect_in_parent(control.control), control.bounds);
+        EXPECT_EQ(gui::RectInParent(control.control), control.bounds);
     }
     // The list must still fit the client area the larger frame leaves.
-    const Rect client = gui::client_rect(session.main());
+    const Rect client = gui::ClientRect(session.Main());
     EXPECT_LE(look.list.left + look.list.width, client.width) << client;
     EXPECT_LE(look.list.top + look.list.height, client.height) << client;
-    EXPECT_EQ(gui::list_item_height(session.list()), look.item_height);
+    EXPECT_EQ(gui::ListItemHeight(session.List()), look.itemHeight);
 }
 
 TEST(At96, PromptKeepsItsSize)
 {
-    ASSERT_EQ(screen_dpi(), 96) << "this test needs the normal prefix";
+    ASSERT_EQ(ScreenDpi(), 96) << "this test needs the normal prefix";
     Session session({.simulator = true});
-    const PromptLook look = measure_prompt(session);
-    EXPECT_EQ(look.frame.width, prompt_at_96.frame.width) << look;
-    EXPECT_EQ(look.frame.height, prompt_at_96.frame.height) << look;
-    EXPECT_EQ(look.edit, prompt_at_96.edit) << look;
-    EXPECT_EQ(look.ok.width, prompt_at_96.ok.width) << look;
-    EXPECT_EQ(look.ok.height, prompt_at_96.ok.height) << look;
+    const PromptLook look = MeasurePrompt(session);
+    EXPECT_EQ(look.frame.width, kPromptAt96.frame.width) << look;
+    EXPECT_EQ(look.frame.height, kPromptAt96.frame.height) << look;
+    EXPECT_EQ(look.edit, kPromptAt96.edit) << look;
+    EXPECT_EQ(look.ok.width, kPromptAt96.ok.width) << look;
+    EXPECT_EQ(look.ok.height, kPromptAt96.ok.height) << look;
 }
 
 // Registered once per DPI prefix (120, 144, 192) and once in the normal one.
 TEST(Scaled, WindowControlsAndFontFollowTheScreenDpi)
 {
-    const Look& look = look_at(screen_dpi());
+    const Look& look = LookAt(ScreenDpi());
     Session session({.simulator = true});
-    expect_window(session, look, look.frame);
+    ExpectWindow(session, look, look.frame);
 }
 
 TEST(Scaled, PromptGrowsWithTheScreenDpi)
 {
-    const int dpi = screen_dpi();
+    const int dpi = ScreenDpi();
     ASSERT_GT(dpi, 96) << "this test needs a prefix of a higher DPI";
     Session session({.simulator = true});
-    const PromptLook look = measure_prompt(session);
+    const PromptLook look = MeasurePrompt(session);
     std::cout << "[          ] prompt at " << dpi << " DPI: " << look << "\n";
     // Its dialog units follow the larger font: the inside grows about with the DPI, the caption less.
     // At least half the growth of the DPI: the font's size in pixels is rounded.
-    const int at_least = 96 + (dpi - 96) / 2;
-    EXPECT_GE(look.frame.width * 96, prompt_at_96.frame.width * at_least) << look;
-    EXPECT_GE(look.frame.height * 96, prompt_at_96.frame.height * at_least) << look;
-    EXPECT_GE(look.edit.height * 96, prompt_at_96.edit.height * at_least) << look;
-    EXPECT_GE(look.ok.width * 96, prompt_at_96.ok.width * at_least) << look;
-    EXPECT_GE(look.ok.height * 96, prompt_at_96.ok.height * at_least) << look;
+    const int atLeast = 96 + (dpi - 96) / 2;
+    EXPECT_GE(look.frame.width * 96, kPromptAt96.frame.width * atLeast) << look;
+    EXPECT_GE(look.frame.height * 96, kPromptAt96.frame.height * atLeast) << look;
+    EXPECT_GE(look.edit.height * 96, kPromptAt96.edit.height * atLeast) << look;
+    EXPECT_GE(look.ok.width * 96, kPromptAt96.ok.width * atLeast) << look;
+    EXPECT_GE(look.ok.height * 96, kPromptAt96.ok.height * atLeast) << look;
 }
 
 // A 1366x768 laptop screen at 120 DPI: 313 + 500 would pass the bottom by 45, so the
 // window moves up, keeping its size and its designed left edge.
 TEST(SmallScreen, WindowMovesUpOntoTheWorkArea)
 {
-    ASSERT_EQ(screen_dpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
+    ASSERT_EQ(ScreenDpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
     ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
     ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
     Session session({.simulator = true});
-    const Look& look = look_at(120);
+    const Look& look = LookAt(120);
     const Rect frame{425, static_cast<int>(work.bottom) - 500, 750, 500};
-    expect_window(session, look, frame);
-    const Rect placed = gui::window_rect(session.main());
+    ExpectWindow(session, look, frame);
+    const Rect placed = gui::WindowRect(session.Main());
     EXPECT_LE(placed.top + placed.height, work.bottom);
 }
 

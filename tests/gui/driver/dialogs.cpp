@@ -9,32 +9,32 @@ namespace gui {
 
 namespace {
 
-bool is_visible_dialog(HWND window)
+bool IsVisibleDialog(HWND window)
 {
-    return IsWindowVisible(window) && class_name(window) == dialog_class;
+    return IsWindowVisible(window) && ClassName(window) == kDialogClass;
 }
 
-bool wait_gone(HWND window, milliseconds timeout)
+bool WaitGone(HWND window, milliseconds timeout)
 {
-    return poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeout);
+    return Poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeout);
 }
 
 } // namespace
 
-std::optional<Prompt> Prompt::from(HWND dialog)
+std::optional<Prompt> Prompt::From(HWND dialog)
 {
-    if (!is_visible_dialog(dialog)) {
+    if (!IsVisibleDialog(dialog)) {
         return std::nullopt;
     }
     Prompt prompt;
     prompt.dialog_ = dialog;
-    for (HWND window : children(dialog)) {
-        const std::wstring name = class_name(window);
+    for (HWND window : Children(dialog)) {
+        const std::wstring name = ClassName(window);
         if (name == L"Edit" && prompt.edit_ == nullptr) {
             prompt.edit_ = window;
-        } else if (name == L"Button" && control_id(window) == IDOK) {
+        } else if (name == L"Button" && ControlId(window) == IDOK) {
             prompt.ok_ = window;
-        } else if (name == L"Button" && control_id(window) == IDCANCEL) {
+        } else if (name == L"Button" && ControlId(window) == IDCANCEL) {
             prompt.cancel_ = window;
         } else if (name == L"Static" && prompt.label_ == nullptr) {
             prompt.label_ = window;
@@ -46,74 +46,74 @@ std::optional<Prompt> Prompt::from(HWND dialog)
     return prompt;
 }
 
-PromptState Prompt::read() const
+PromptState Prompt::Read() const
 {
     PromptState state;
-    state.caption = text(dialog_);
-    state.label = label_ != nullptr ? text(label_) : std::wstring();
-    state.value = text(edit_);
+    state.caption = Text(dialog_);
+    state.label = label_ != nullptr ? Text(label_) : std::wstring();
+    state.value = Text(edit_);
     // Through the return value: pointers in wParam/lParam would point into our own address space.
-    const auto selection = static_cast<DWORD>(send(edit_, EM_GETSEL));
-    state.selection_start = LOWORD(selection);
-    state.selection_end = HIWORD(selection);
-    state.limit = static_cast<size_t>(send(edit_, EM_GETLIMITTEXT));
-    const auto default_id = static_cast<DWORD>(send(dialog_, DM_GETDEFID));
-    state.default_id = HIWORD(default_id) == DC_HASDEFID ? LOWORD(default_id) : 0;
+    const auto selection = static_cast<DWORD>(Send(edit_, EM_GETSEL));
+    state.selectionStart = LOWORD(selection);
+    state.selectionEnd = HIWORD(selection);
+    state.limit = static_cast<size_t>(Send(edit_, EM_GETLIMITTEXT));
+    const auto defaultId = static_cast<DWORD>(Send(dialog_, DM_GETDEFID));
+    state.defaultId = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : 0;
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog_, nullptr), &info)) {
-        state.has_focus_in_edit = info.hwndFocus == edit_;
+        state.hasFocusInEdit = info.hwndFocus == edit_;
         state.active = info.hwndActive == dialog_;
     }
-    state.edit_is_first_tab_stop = GetNextDlgTabItem(dialog_, nullptr, FALSE) == edit_;
+    state.editIsFirstTabStop = GetNextDlgTabItem(dialog_, nullptr, FALSE) == edit_;
     return state;
 }
 
-void Prompt::answer(const std::wstring& value) const
+void Prompt::Answer(const std::wstring& value) const
 {
-    send(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
-    click(ok_);
+    Send(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+    Click(ok_);
 }
 
-void Prompt::cancel() const
+void Prompt::Cancel() const
 {
-    click(cancel_);
+    Click(cancel_);
 }
 
-bool Prompt::wait_closed(milliseconds timeout) const
+bool Prompt::WaitClosed(milliseconds timeout) const
 {
-    return wait_gone(dialog_, timeout);
+    return WaitGone(dialog_, timeout);
 }
 
-std::optional<MessageBoxWindow> MessageBoxWindow::from(HWND dialog)
+std::optional<MessageBoxWindow> MessageBoxWindow::From(HWND dialog)
 {
-    if (!is_visible_dialog(dialog)) {
+    if (!IsVisibleDialog(dialog)) {
         return std::nullopt;
     }
     MessageBoxWindow box;
     box.dialog_ = dialog;
-    HWND first_button = nullptr;
-    for (HWND window : children(dialog)) {
-        const std::wstring name = class_name(window);
+    HWND firstButton = nullptr;
+    for (HWND window : Children(dialog)) {
+        const std::wstring name = ClassName(window);
         if (name == L"Edit") {
             return std::nullopt;
         }
         if (name == L"Button") {
-            if (first_button == nullptr) {
-                first_button = window;
+            if (firstButton == nullptr) {
+                firstButton = window;
             }
-            if (control_id(window) == IDOK) {
+            if (ControlId(window) == IDOK) {
                 box.button_ = window;
             }
-        } else if (name == L"Static" && (style(window) & SS_TYPEMASK) != SS_ICON) {
+        } else if (name == L"Static" && (Style(window) & SS_TYPEMASK) != SS_ICON) {
             // The text static; 0xFFFF is its id in message boxes, prefer it when there are several.
-            if (box.text_ == nullptr || control_id(window) == 0xFFFF) {
+            if (box.text_ == nullptr || ControlId(window) == 0xFFFF) {
                 box.text_ = window;
             }
         }
     }
     if (box.button_ == nullptr) {
-        box.button_ = first_button;
+        box.button_ = firstButton;
     }
     if (box.text_ == nullptr || box.button_ == nullptr) {
         return std::nullopt;
@@ -121,74 +121,80 @@ std::optional<MessageBoxWindow> MessageBoxWindow::from(HWND dialog)
     return box;
 }
 
-std::wstring MessageBoxWindow::title() const
+std::wstring MessageBoxWindow::Title() const
 {
-    return gui::text(dialog_);
+    return gui::Text(dialog_);
 }
 
-std::wstring MessageBoxWindow::text() const
+std::wstring MessageBoxWindow::Text() const
 {
-    return gui::text(text_);
+    return gui::Text(text_);
 }
 
-void MessageBoxWindow::dismiss() const
+void MessageBoxWindow::Dismiss() const
 {
-    click(button_);
+    Click(button_);
 }
 
-bool MessageBoxWindow::wait_closed(milliseconds timeout) const
+bool MessageBoxWindow::WaitClosed(milliseconds timeout) const
 {
-    return wait_gone(dialog_, timeout);
+    return WaitGone(dialog_, timeout);
 }
 
-std::optional<Prompt> find_prompt(DWORD process_id)
+namespace {
+
+// The first top-level window of the process that Dialog::From takes.
+template <class Dialog>
+std::optional<Dialog> FindDialog(DWORD processId)
 {
-    for (HWND window : top_level_windows(process_id)) {
-        if (auto prompt = Prompt::from(window)) {
-            return prompt;
+    for (HWND window : TopLevelWindows(processId)) {
+        if (auto dialog = Dialog::From(window)) {
+            return dialog;
         }
     }
     return std::nullopt;
 }
 
-Prompt wait_for_prompt(DWORD process_id, milliseconds timeout)
+} // namespace
+
+std::optional<Prompt> FindPrompt(DWORD processId)
 {
-    return *poll_or_throw([&] { return find_prompt(process_id); }, "a prompt", timeout);
+    return FindDialog<Prompt>(processId);
 }
 
-std::optional<MessageBoxWindow> find_message_box(DWORD process_id)
+Prompt WaitForPrompt(DWORD processId, milliseconds timeout)
 {
-    for (HWND window : top_level_windows(process_id)) {
-        if (auto box = MessageBoxWindow::from(window)) {
-            return box;
-        }
-    }
-    return std::nullopt;
+    return *PollOrThrow([&] { return FindPrompt(processId); }, "a prompt", timeout);
 }
 
-MessageBoxWindow wait_for_message_box(DWORD process_id, milliseconds timeout)
+std::optional<MessageBoxWindow> FindMessageBox(DWORD processId)
 {
-    return *poll_or_throw([&] { return find_message_box(process_id); }, "a message box", timeout);
+    return FindDialog<MessageBoxWindow>(processId);
 }
 
-Seen wait_for_log_or_dialog(DWORD process_id, HWND list, int lines, milliseconds timeout)
+MessageBoxWindow WaitForMessageBox(DWORD processId, milliseconds timeout)
+{
+    return *PollOrThrow([&] { return FindMessageBox(processId); }, "a message box", timeout);
+}
+
+Seen WaitForLogOrDialog(DWORD processId, HWND list, int lines, milliseconds timeout)
 {
     std::optional<Seen> seen;
-    poll(
+    Poll(
         [&] {
-            if (list_count(list) >= lines) {
-                seen = Seen::log_lines;
-            } else if (find_prompt(process_id)) {
-                seen = Seen::prompt;
-            } else if (find_message_box(process_id)) {
-                seen = Seen::message_box;
+            if (ListCount(list) >= lines) {
+                seen = Seen::LogLines;
+            } else if (FindPrompt(processId)) {
+                seen = Seen::Prompt;
+            } else if (FindMessageBox(processId)) {
+                seen = Seen::Box;
             }
             return seen.has_value();
         },
         timeout);
     if (!seen) {
         throw Timeout("timed out waiting for " + std::to_string(lines) + " log lines or a dialog; log has "
-            + std::to_string(list_count(list)));
+            + std::to_string(ListCount(list)));
     }
     return *seen;
 }

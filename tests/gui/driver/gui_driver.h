@@ -1,6 +1,6 @@
+// The whole driver: run folders, processes, windows, prompts and message boxes.
 #pragma once
 
-// The whole driver: run folders, processes, windows, prompts and message boxes.
 #include "dialogs.h"
 #include "process.h"
 #include "run_folder.h"

@@ -11,7 +11,7 @@ namespace gui {
 
 namespace {
 
-std::wstring upper(std::wstring_view text)
+std::wstring Upper(std::wstring_view text)
 {
     std::wstring result(text);
     std::transform(result.begin(), result.end(), result.begin(),
@@ -21,7 +21,7 @@ std::wstring upper(std::wstring_view text)
 
 } // namespace
 
-std::wstring environment_block(const std::vector<std::pair<std::wstring, std::wstring>>& overrides)
+std::wstring EnvironmentBlock(const std::vector<std::pair<std::wstring, std::wstring>>& overrides)
 {
     // Windows wants the block sorted by name without case; keyed by the upper-cased name.
     std::map<std::wstring, std::wstring> entries;
@@ -31,12 +31,12 @@ std::wstring environment_block(const std::vector<std::pair<std::wstring, std::ws
             // Names may start with '=' (the per-drive current directories), so look past it.
             const auto equals = text.find(L'=', 1);
             const std::wstring_view name = text.substr(0, equals);
-            entries[upper(name)] = std::wstring(text);
+            entries[Upper(name)] = std::wstring(text);
         }
         FreeEnvironmentStringsW(strings);
     }
     for (const auto& [name, value] : overrides) {
-        entries[upper(name)] = name + L"=" + value;
+        entries[Upper(name)] = name + L"=" + value;
     }
     std::wstring block;
     for (const auto& [key, entry] : entries) {
@@ -47,21 +47,21 @@ std::wstring environment_block(const std::vector<std::pair<std::wstring, std::ws
     return block;
 }
 
-Process Process::start(const LaunchOptions& options)
+Process Process::Start(const LaunchOptions& options)
 {
-    std::wstring command_line = L"\"" + options.program.wstring() + L"\"";
+    std::wstring commandLine = L"\"" + options.program.wstring() + L"\"";
     if (!options.arguments.empty()) {
-        command_line += L" " + options.arguments;
+        commandLine += L" " + options.arguments;
     }
-    std::wstring environment = environment_block(options.environment);
+    std::wstring environment = EnvironmentBlock(options.environment);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     // No inherited handles: the program must not keep the test runner's output pipe open.
-    if (!CreateProcessW(options.program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
             CREATE_UNICODE_ENVIRONMENT, environment.data(),
-            options.working_dir.empty() ? nullptr : options.working_dir.c_str(), &startup, &info)) {
-        throw std::runtime_error(last_error_message("CreateProcessW " + narrow(command_line)));
+            options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &startup, &info)) {
+        throw std::runtime_error(LastErrorMessage("CreateProcessW " + Narrow(commandLine)));
     }
     CloseHandle(info.hThread);
     return Process(UniqueHandle(info.hProcess), info.dwProcessId);
@@ -70,32 +70,32 @@ Process Process::start(const LaunchOptions& options)
 Process::~Process()
 {
     if (process_) {
-        kill();
+        Kill();
     }
 }
 
-bool Process::running() const
+bool Process::Running() const
 {
-    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+    return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
 }
 
-std::optional<DWORD> Process::wait_for_exit(milliseconds timeout) const
+std::optional<DWORD> Process::WaitForExit(milliseconds timeout) const
 {
-    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD code = 0;
-    if (!GetExitCodeProcess(process_.get(), &code)) {
-        throw std::runtime_error(last_error_message("GetExitCodeProcess"));
+    if (!GetExitCodeProcess(process_.Get(), &code)) {
+        throw std::runtime_error(LastErrorMessage("GetExitCodeProcess"));
     }
     return code;
 }
 
-void Process::kill() const
+void Process::Kill() const
 {
-    if (running()) {
-        TerminateProcess(process_.get(), 0xDEAD);
-        WaitForSingleObject(process_.get(), static_cast<DWORD>(default_timeout.count()));
+    if (Running()) {
+        TerminateProcess(process_.Get(), 0xDEAD);
+        WaitForSingleObject(process_.Get(), static_cast<DWORD>(kDefaultTimeout.count()));
     }
 }
 

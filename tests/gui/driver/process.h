@@ -1,3 +1,4 @@
+// Starting a program with its own environment and folders, and waiting for it to end.
 #pragma once
 
 #include "unique_handle.h"
@@ -16,7 +17,7 @@ namespace gui {
 struct LaunchOptions {
     std::filesystem::path program;
     std::wstring arguments;                 // appended after the quoted program path
-    std::filesystem::path working_dir;      // empty: the caller's
+    std::filesystem::path workingDir;      // empty: the caller's
     // Added to (or replacing, names compared without case) the caller's environment.
     std::vector<std::pair<std::wstring, std::wstring>> environment;
 };
@@ -25,21 +26,21 @@ struct LaunchOptions {
 // test leaves nothing behind.
 class Process {
 public:
-    static Process start(const LaunchOptions& options);
+    static Process Start(const LaunchOptions& options);
 
     Process(Process&&) noexcept = default;
     Process& operator=(Process&&) noexcept = default;
     ~Process();
 
-    [[nodiscard]] DWORD id() const noexcept { return id_; }
-    [[nodiscard]] HANDLE handle() const noexcept { return process_.get(); }
-    [[nodiscard]] bool running() const;
+    [[nodiscard]] DWORD Id() const noexcept { return id_; }
+    [[nodiscard]] HANDLE Handle() const noexcept { return process_.Get(); }
+    [[nodiscard]] bool Running() const;
 
     // The exit code once the process has ended; nullopt if it still runs after timeout.
-    std::optional<DWORD> wait_for_exit(milliseconds timeout = default_timeout) const;
+    std::optional<DWORD> WaitForExit(milliseconds timeout = kDefaultTimeout) const;
 
     // TerminateProcess, then wait until it is gone. Does nothing if it has ended.
-    void kill() const;
+    void Kill() const;
 
 private:
     Process(UniqueHandle process, DWORD id) noexcept : process_(std::move(process)), id_(id) {}
@@ -49,6 +50,6 @@ private:
 };
 
 // The caller's environment with overrides, as a sorted block for CreateProcessW.
-std::wstring environment_block(const std::vector<std::pair<std::wstring, std::wstring>>& overrides);
+std::wstring EnvironmentBlock(const std::vector<std::pair<std::wstring, std::wstring>>& overrides);
 
 } // namespace gui

@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temp_dir()
+fs::path TempDir()
 {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     if (length == 0 || length > MAX_PATH) {
-        throw std::runtime_error(last_error_message("GetTempPathW"));
+        throw std::runtime_error(LastErrorMessage("GetTempPathW"));
     }
     return fs::path(buffer);
 }
@@ -29,7 +29,7 @@ fs::path temp_dir()
 RunFolder::RunFolder()
 {
     static std::atomic<unsigned> counter{0};
-    const fs::path base = temp_dir();
+    const fs::path base = TempDir();
     // Parallel test processes share the temp dir: the process id keeps the names apart.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring name = L"tessik-gui-" + std::to_wstring(GetCurrentProcessId()) + L"-"
@@ -40,14 +40,14 @@ RunFolder::RunFolder()
             break;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            throw std::runtime_error(last_error_message("CreateDirectoryW " + narrow(candidate.wstring())));
+            throw std::runtime_error(LastErrorMessage("CreateDirectoryW " + Narrow(candidate.wstring())));
         }
     }
     if (root_.empty()) {
-        throw std::runtime_error("no free run folder name under " + narrow(base.wstring()));
+        throw std::runtime_error("no free run folder name under " + Narrow(base.wstring()));
     }
-    make_dir(L"app");
-    make_dir(L"work");
+    MakeDir(L"app");
+    MakeDir(L"work");
 }
 
 RunFolder::~RunFolder()
@@ -63,21 +63,21 @@ RunFolder::~RunFolder()
     }
 }
 
-fs::path RunFolder::copy_in(const fs::path& source, const fs::path& folder, std::wstring_view name) const
+fs::path RunFolder::CopyIn(const fs::path& source, const fs::path& folder, std::wstring_view name) const
 {
     const fs::path target = folder / (name.empty() ? source.filename() : fs::path(name));
     if (!CopyFileW(source.c_str(), target.c_str(), TRUE)) {
-        throw std::runtime_error(last_error_message("CopyFileW " + narrow(source.wstring()) + " -> "
-            + narrow(target.wstring())));
+        throw std::runtime_error(LastErrorMessage("CopyFileW " + Narrow(source.wstring()) + " -> "
+            + Narrow(target.wstring())));
     }
     return target;
 }
 
-fs::path RunFolder::make_dir(std::wstring_view name) const
+fs::path RunFolder::MakeDir(std::wstring_view name) const
 {
     const fs::path folder = root_ / fs::path(name);
     if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-        throw std::runtime_error(last_error_message("CreateDirectoryW " + narrow(folder.wstring())));
+        throw std::runtime_error(LastErrorMessage("CreateDirectoryW " + Narrow(folder.wstring())));
     }
     return folder;
 }

@@ -1,3 +1,4 @@
+// A fresh folder for one started program: its app folder, working folder and files.
 #pragma once
 
 #include <filesystem>
@@ -16,16 +17,16 @@ public:
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder();
 
-    [[nodiscard]] const std::filesystem::path& root() const noexcept { return root_; }
-    [[nodiscard]] std::filesystem::path app_dir() const { return root_ / L"app"; }
-    [[nodiscard]] std::filesystem::path work_dir() const { return root_ / L"work"; }
+    [[nodiscard]] const std::filesystem::path& Root() const noexcept { return root_; }
+    [[nodiscard]] std::filesystem::path AppDir() const { return root_ / L"app"; }
+    [[nodiscard]] std::filesystem::path WorkDir() const { return root_ / L"work"; }
 
     // Copies source into folder (under its own name unless name is given); returns the copy.
-    std::filesystem::path copy_in(const std::filesystem::path& source, const std::filesystem::path& folder,
+    std::filesystem::path CopyIn(const std::filesystem::path& source, const std::filesystem::path& folder,
         std::wstring_view name = {}) const;
 
     // A new empty folder under root.
-    std::filesystem::path make_dir(std::wstring_view name) const;
+    std::filesystem::path MakeDir(std::wstring_view name) const;
 
 private:
     std::filesystem::path root_;

@@ -4,7 +4,7 @@
 
 namespace gui {
 
-std::string narrow(std::wstring_view text)
+std::string Narrow(std::wstring_view text)
 {
     if (text.empty()) {
         return {};
@@ -16,7 +16,7 @@ std::string narrow(std::wstring_view text)
     return result;
 }
 
-std::wstring widen(std::string_view text)
+std::wstring Widen(std::string_view text)
 {
     if (text.empty()) {
         return {};
@@ -28,7 +28,7 @@ std::wstring widen(std::string_view text)
     return result;
 }
 
-std::string error_message(const std::string& what, unsigned long code)
+std::string ErrorMessage(const std::string& what, unsigned long code)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -39,12 +39,12 @@ std::string error_message(const std::string& what, unsigned long code)
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
-    return what + ": error " + std::to_string(code) + (message.empty() ? "" : " (" + narrow(message) + ")");
+    return what + ": error " + std::to_string(code) + (message.empty() ? "" : " (" + Narrow(message) + ")");
 }
 
-std::string last_error_message(const std::string& what)
+std::string LastErrorMessage(const std::string& what)
 {
-    return error_message(what, GetLastError());
+    return ErrorMessage(what, GetLastError());
 }
 
 } // namespace gui

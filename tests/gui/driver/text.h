@@ -1,3 +1,4 @@
+// UTF-16/UTF-8 conversion and system error texts for test output.
 #pragma once
 
 #include <string>
@@ -6,11 +7,11 @@
 namespace gui {
 
 // For error messages and test output: UTF-16 to UTF-8 and back.
-std::string narrow(std::wstring_view text);
-std::wstring widen(std::string_view text);
+std::string Narrow(std::wstring_view text);
+std::wstring Widen(std::string_view text);
 
 // The message of GetLastError() (or of code), for exceptions.
-std::string last_error_message(const std::string& what);
-std::string error_message(const std::string& what, unsigned long code);
+std::string LastErrorMessage(const std::string& what);
+std::string ErrorMessage(const std::string& what, unsigned long code);
 
 } // namespace gui

@@ -1,3 +1,4 @@
+// An owned kernel HANDLE, closed once.
 #pragma once
 
 #include <windows.h>
@@ -17,19 +18,19 @@ public:
     UniqueHandle& operator=(UniqueHandle&& other) noexcept
     {
         if (this != &other) {
-            reset(std::exchange(other.handle_, nullptr));
+            Reset(std::exchange(other.handle_, nullptr));
         }
         return *this;
     }
-    ~UniqueHandle() { reset(); }
+    ~UniqueHandle() { Reset(); }
 
-    [[nodiscard]] HANDLE get() const noexcept { return handle_; }
-    [[nodiscard]] bool valid() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    explicit operator bool() const noexcept { return valid(); }
+    [[nodiscard]] HANDLE Get() const noexcept { return handle_; }
+    [[nodiscard]] bool Valid() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    explicit operator bool() const noexcept { return Valid(); }
 
-    void reset(HANDLE handle = nullptr) noexcept
+    void Reset(HANDLE handle = nullptr) noexcept
     {
-        if (valid()) {
+        if (Valid()) {
             CloseHandle(handle_);
         }
         handle_ = handle;

@@ -1,3 +1,4 @@
+// Timeouts and polling: how long the driver waits for another process.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Generous, because a loaded machine under Wine can be slow; polling keeps passing tests fast.
-inline constexpr milliseconds default_timeout{10000};
-inline constexpr milliseconds poll_interval{10};
+inline constexpr milliseconds kDefaultTimeout{10000};
+inline constexpr milliseconds kPollInterval{10};
 
 class Timeout : public std::runtime_error {
 public:
@@ -22,7 +23,7 @@ public:
 
 // Calls probe until it returns something truthy or timeout passes; returns the last result.
 template <class Probe>
-auto poll(Probe probe, milliseconds timeout = default_timeout) -> decltype(probe())
+auto Poll(Probe probe, milliseconds timeout = kDefaultTimeout) -> decltype(probe())
 {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
@@ -30,16 +31,16 @@ auto poll(Probe probe, milliseconds timeout = default_timeout) -> decltype(probe
         if (result || Clock::now() >= deadline) {
             return result;
         }
-        Sleep(static_cast<DWORD>(poll_interval.count()));
+        Sleep(static_cast<DWORD>(kPollInterval.count()));
     }
 }
 
-// As poll, but a timeout is an error described by what.
+// As Poll, but a timeout is an error described by what.
 template <class Probe>
-auto poll_or_throw(Probe probe, const std::string& what, milliseconds timeout = default_timeout)
+auto PollOrThrow(Probe probe, const std::string& what, milliseconds timeout = kDefaultTimeout)
     -> decltype(probe())
 {
-    auto result = poll(probe, timeout);
+    auto result = Poll(probe, timeout);
     if (!result) {
         throw Timeout("timed out after " + std::to_string(timeout.count()) + " ms waiting for " + what);
     }

@@ -13,81 +13,81 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect)
 
 namespace {
 
-Rect to_rect(const RECT& r)
+Rect ToRect(const RECT& r)
 {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 } // namespace
 
-LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     DWORD_PTR result = 0;
     SetLastError(0);
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-            static_cast<UINT>(send_timeout.count()), &result)) {
+            static_cast<UINT>(kSendTimeout.count()), &result)) {
         // Wine 8 fails some messages across processes (WM_GETFONT) without setting an error.
         const DWORD error = GetLastError();
-        throw std::runtime_error(error_message("SendMessageTimeoutW " + std::to_string(message) + " to "
-            + describe(window), error));
+        throw std::runtime_error(ErrorMessage("SendMessageTimeoutW " + std::to_string(message) + " to "
+            + Describe(window), error));
     }
     return static_cast<LRESULT>(result);
 }
 
-void post(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+void Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (!PostMessageW(window, message, wparam, lparam)) {
-        throw std::runtime_error(last_error_message("PostMessageW " + std::to_string(message) + " to "
-            + describe(window)));
+        throw std::runtime_error(LastErrorMessage("PostMessageW " + std::to_string(message) + " to "
+            + Describe(window)));
     }
 }
 
-void sync(HWND window)
+void Sync(HWND window)
 {
-    send(window, WM_NULL);
+    Send(window, WM_NULL);
 }
 
-void click(HWND button)
+void Click(HWND button)
 {
-    post(button, BM_CLICK);
+    Post(button, BM_CLICK);
 }
 
-std::wstring class_name(HWND window)
+std::wstring ClassName(HWND window)
 {
     wchar_t buffer[256] = {};
     const int length = GetClassNameW(window, buffer, 256);
     return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-std::wstring text(HWND window)
+std::wstring Text(HWND window)
 {
-    const auto length = static_cast<size_t>(send(window, WM_GETTEXTLENGTH));
+    const auto length = static_cast<size_t>(Send(window, WM_GETTEXTLENGTH));
     std::wstring buffer(length + 1, L'\0');
     const auto copied = static_cast<size_t>(
-        send(window, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data())));
+        Send(window, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data())));
     buffer.resize(copied < length ? copied : length);
     return buffer;
 }
 
-int control_id(HWND window)
+int ControlId(HWND window)
 {
     return GetDlgCtrlID(window);
 }
 
-LONG_PTR style(HWND window)
+LONG_PTR Style(HWND window)
 {
     return GetWindowLongPtrW(window, GWL_STYLE);
 }
 
-bool matches(HWND window, const Match& match)
+bool Matches(HWND window, const Match& match)
 {
-    if (match.class_name && class_name(window) != *match.class_name) {
+    if (match.className && ClassName(window) != *match.className) {
         return false;
     }
-    if (match.id && control_id(window) != *match.id) {
+    if (match.id && ControlId(window) != *match.id) {
         return false;
     }
-    if (match.text && text(window) != *match.text) {
+    if (match.text && Text(window) != *match.text) {
         return false;
     }
     return true;
@@ -96,16 +96,16 @@ bool matches(HWND window, const Match& match)
 namespace {
 
 struct WindowSearch {
-    DWORD process_id;
+    DWORD processId;
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK collect_window(HWND window, LPARAM param)
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param)
 {
     auto& search = *reinterpret_cast<WindowSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search.process_id) {
+    if (owner == search.processId) {
         search.found.push_back(window);
     }
     return TRUE;
@@ -113,19 +113,19 @@ BOOL CALLBACK collect_window(HWND window, LPARAM param)
 
 } // namespace
 
-std::vector<HWND> top_level_windows(DWORD process_id)
+std::vector<HWND> TopLevelWindows(DWORD processId)
 {
-    WindowSearch search{process_id, {}};
-    EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-HWND find_top_level(DWORD process_id, const Match& match)
+HWND FindTopLevel(DWORD processId, const Match& match)
 {
-    for (HWND window : top_level_windows(process_id)) {
+    for (HWND window : TopLevelWindows(processId)) {
         // A window may go away between the enumeration and the look at it.
         try {
-            if (IsWindowVisible(window) && matches(window, match)) {
+            if (IsWindowVisible(window) && Matches(window, match)) {
                 return window;
             }
         } catch (const std::runtime_error&) {
@@ -137,15 +137,15 @@ HWND find_top_level(DWORD process_id, const Match& match)
     return nullptr;
 }
 
-HWND wait_for_top_level(DWORD process_id, const Match& match, milliseconds timeout)
+HWND WaitForTopLevel(DWORD processId, const Match& match, milliseconds timeout)
 {
-    return poll_or_throw([&] { return find_top_level(process_id, match); },
-        "a top-level window of process " + std::to_string(process_id) + " with class "
-            + narrow(match.class_name.value_or(L"(any)")),
+    return PollOrThrow([&] { return FindTopLevel(processId, match); },
+        "a top-level window of process " + std::to_string(processId) + " with class "
+            + Narrow(match.className.value_or(L"(any)")),
         timeout);
 }
 
-std::vector<HWND> children(HWND parent)
+std::vector<HWND> Children(HWND parent)
 {
     std::vector<HWND> result;
     for (HWND window = GetWindow(parent, GW_CHILD); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
@@ -154,84 +154,84 @@ std::vector<HWND> children(HWND parent)
     return result;
 }
 
-HWND find_child(HWND parent, const Match& match)
+HWND FindChild(HWND parent, const Match& match)
 {
-    for (HWND window : children(parent)) {
-        if (matches(window, match)) {
+    for (HWND window : Children(parent)) {
+        if (Matches(window, match)) {
             return window;
         }
     }
     return nullptr;
 }
 
-HWND child(HWND parent, const Match& match)
+HWND Child(HWND parent, const Match& match)
 {
-    if (HWND window = find_child(parent, match)) {
+    if (HWND window = FindChild(parent, match)) {
         return window;
     }
-    std::string wanted = "class " + narrow(match.class_name.value_or(L"(any)"));
+    std::string wanted = "class " + Narrow(match.className.value_or(L"(any)"));
     if (match.text) {
-        wanted += ", text \"" + narrow(*match.text) + "\"";
+        wanted += ", text \"" + Narrow(*match.text) + "\"";
     }
     if (match.id) {
         wanted += ", id " + std::to_string(*match.id);
     }
     std::string present;
-    for (HWND window : children(parent)) {
-        present += "\n  " + describe(window);
+    for (HWND window : Children(parent)) {
+        present += "\n  " + Describe(window);
     }
-    throw std::runtime_error("no child with " + wanted + " in " + describe(parent) + "; children:" + present);
+    throw std::runtime_error("no child with " + wanted + " in " + Describe(parent) + "; children:" + present);
 }
 
-Rect window_rect(HWND window)
+Rect WindowRect(HWND window)
 {
     RECT r = {};
     if (!GetWindowRect(window, &r)) {
-        throw std::runtime_error(last_error_message("GetWindowRect"));
+        throw std::runtime_error(LastErrorMessage("GetWindowRect"));
     }
-    return to_rect(r);
+    return ToRect(r);
 }
 
-Rect client_rect(HWND window)
+Rect ClientRect(HWND window)
 {
     RECT r = {};
     if (!GetClientRect(window, &r)) {
-        throw std::runtime_error(last_error_message("GetClientRect"));
+        throw std::runtime_error(LastErrorMessage("GetClientRect"));
     }
-    return to_rect(r);
+    return ToRect(r);
 }
 
-Rect rect_in_parent(HWND child_window)
+Rect RectInParent(HWND childWindow)
 {
     RECT r = {};
-    if (!GetWindowRect(child_window, &r)) {
-        throw std::runtime_error(last_error_message("GetWindowRect"));
+    if (!GetWindowRect(childWindow, &r)) {
+        throw std::runtime_error(LastErrorMessage("GetWindowRect"));
     }
-    MapWindowPoints(nullptr, GetParent(child_window), reinterpret_cast<POINT*>(&r), 2);
-    return to_rect(r);
+    MapWindowPoints(nullptr, GetParent(childWindow), reinterpret_cast<POINT*>(&r), 2);
+    return ToRect(r);
 }
 
-int list_count(HWND list)
+int ListCount(HWND list)
 {
-    const auto count = static_cast<int>(send(list, LB_GETCOUNT));
+    const auto count = static_cast<int>(Send(list, LB_GETCOUNT));
     if (count < 0) {
-        throw std::runtime_error("LB_GETCOUNT failed on " + describe(list));
+        throw std::runtime_error("LB_GETCOUNT failed on " + Describe(list));
     }
     return count;
 }
 
-std::vector<std::wstring> list_items(HWND list)
+std::vector<std::wstring> ListItems(HWND list)
 {
     std::vector<std::wstring> items;
-    const int count = list_count(list);
+    const int count = ListCount(list);
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<WPARAM>(i);
-        const auto length = send(list, LB_GETTEXTLEN, index);
+        const auto length = Send(list, LB_GETTEXTLEN, index);
         if (length < 0) {
             throw std::runtime_error("LB_GETTEXTLEN failed for item " + std::to_string(i));
         }
         std::wstring item(static_cast<size_t>(length) + 1, L'\0');
-        const auto copied = send(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+        const auto copied = Send(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(item.data()));
         if (copied < 0) {
             throw std::runtime_error("LB_GETTEXT failed for item " + std::to_string(i));
         }
@@ -241,25 +241,25 @@ std::vector<std::wstring> list_items(HWND list)
     return items;
 }
 
-int list_item_height(HWND list)
+int ListItemHeight(HWND list)
 {
-    return static_cast<int>(send(list, LB_GETITEMHEIGHT, 0));
+    return static_cast<int>(Send(list, LB_GETITEMHEIGHT, 0));
 }
 
-std::vector<std::wstring> wait_for_list_count(HWND list, int count, milliseconds timeout)
+std::vector<std::wstring> WaitForListCount(HWND list, int count, milliseconds timeout)
 {
-    if (!poll([&] { return list_count(list) >= count; }, timeout)) {
+    if (!Poll([&] { return ListCount(list) >= count; }, timeout)) {
         std::string lines;
-        for (const auto& item : list_items(list)) {
-            lines += "\n  " + narrow(item);
+        for (const auto& item : ListItems(list)) {
+            lines += "\n  " + Narrow(item);
         }
         throw Timeout("timed out waiting for " + std::to_string(count) + " log lines; have "
-            + std::to_string(list_count(list)) + ":" + lines);
+            + std::to_string(ListCount(list)) + ":" + lines);
     }
-    return list_items(list);
+    return ListItems(list);
 }
 
-std::string describe(HWND window)
+std::string Describe(HWND window)
 {
     if (!IsWindow(window)) {
         return "(gone window)";
@@ -269,11 +269,11 @@ std::string describe(HWND window)
     GetWindowTextW(window, caption, 256);
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
     std::string result("[");
-    result.append(narrow(class_name(window)));
+    result.append(Narrow(ClassName(window)));
     result.append(" id ");
-    result.append(std::to_string(control_id(window)));
+    result.append(std::to_string(ControlId(window)));
     result.append(" \"");
-    result.append(narrow(caption));
+    result.append(Narrow(caption));
     result.append("\"]");
     return result;
 }

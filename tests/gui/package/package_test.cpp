@@ -2,7 +2,7 @@
 // exe's version, and that the unpacked tool runs, first alone and then with the
 // simulated library copied beside it as its README says.
 
-#include "block_steps.h"
+#include "command_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +15,22 @@
 namespace gui_tests {
 namespace {
 
-const fs::path unpacked = fs::path(GUI_PACKAGE_UNPACKED);
-const fs::path sources = fs::path(GUI_PACKAGE_SOURCES);
+const fs::path kUnpacked = fs::path(GUI_PACKAGE_UNPACKED);
+const fs::path kSources = fs::path(GUI_PACKAGE_SOURCES);
 
-std::string bytes_of(const fs::path& file)
+std::string BytesOf(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        throw std::runtime_error("cannot read " + gui::narrow(file.wstring()));
+        throw std::runtime_error("cannot read " + gui::Narrow(file.wstring()));
     }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The Machine field of a PE file's header.
-WORD machine_of(const fs::path& file)
+WORD MachineOf(const fs::path& file)
 {
-    const std::string image = bytes_of(file);
+    const std::string image = BytesOf(file);
     if (image.size() < 0x40 || image.compare(0, 2, "MZ") != 0) {
         return 0;
     }
@@ -44,9 +44,9 @@ WORD machine_of(const fs::path& file)
 TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
 {
     std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kUnpacked)) {
         if (entry.is_regular_file()) {
-            files.insert(fs::relative(entry.path(), unpacked).generic_string());
+            files.insert(fs::relative(entry.path(), kUnpacked).generic_string());
         }
     }
     const std::set<std::string> expected = {"LICENSE", "README.md", "sample.exe", "tessik.exe", "simulated-library/README.txt",
@@ -54,7 +54,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
     EXPECT_EQ(files, expected);
 
     struct Copy {
-        const char* in_zip;
+        const char* inZip;
         const char* source;
     };
     const Copy texts[] = {
@@ -63,21 +63,21 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
         {"simulated-library/README.txt", "packaging/SIMULATED-LIBRARY.txt"},
     };
     for (const Copy& text : texts) {
-        EXPECT_TRUE(bytes_of(unpacked / text.in_zip) == bytes_of(sources / text.source))
-            << text.in_zip << " is not a copy of " << text.source;
+        EXPECT_TRUE(BytesOf(kUnpacked / text.inZip) == BytesOf(kSources / text.source))
+            << text.inZip << " is not a copy of " << text.source;
     }
     // Both binaries are of this build's bitness: a 32-bit Tessik.dll needs the x86 tool.
     const WORD machine = sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
-    EXPECT_EQ(machine_of(unpacked / "sample.exe"), machine);
-    EXPECT_EQ(machine_of(unpacked / "tessik.exe"), machine);
-    EXPECT_EQ(machine_of(unpacked / "simulated-library" / "Tessik.dll"), machine);
+    EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
+    EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
+    EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
 }
 
-std::wstring version_string(const std::vector<char>& info, const std::wstring& name)
+std::wstring VersionString(const std::vector<char>& info, const std::wstring& name)
 {
     struct Translation {
         WORD language;
-        WORD code_page;
+        WORD codePage;
     };
     Translation* translation = nullptr;
     UINT size = 0;
@@ -86,7 +86,7 @@ std::wstring version_string(const std::vector<char>& info, const std::wstring& n
         return L"(no translation)";
     }
     wchar_t path[64];
-    swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->code_page);
+    swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
     wchar_t* value = nullptr;
     if (!VerQueryValueW(info.data(), (path + name).c_str(), reinterpret_cast<void**>(&value), &size)) {
         return L"(no " + name + L")";
@@ -96,39 +96,39 @@ std::wstring version_string(const std::vector<char>& info, const std::wstring& n
 
 TEST(Zip, ToolCarriesItsNameAndVersion)
 {
-    const std::wstring exe = (unpacked / "sample.exe").wstring();
+    const std::wstring exe = (kUnpacked / "sample.exe").wstring();
     const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
     ASSERT_GT(size, 0u) << "no version information";
     std::vector<char> info(size);
     ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
 
-    EXPECT_EQ(version_string(info, L"ProductName"), L"Init TESSIK");
-    EXPECT_EQ(version_string(info, L"FileVersion"), gui::widen(GUI_PACKAGE_VERSION));
-    EXPECT_EQ(version_string(info, L"ProductVersion"), gui::widen(GUI_PACKAGE_VERSION));
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"Init TESSIK");
+    EXPECT_EQ(VersionString(info, L"FileVersion"), gui::Widen(GUI_PACKAGE_VERSION));
+    EXPECT_EQ(VersionString(info, L"ProductVersion"), gui::Widen(GUI_PACKAGE_VERSION));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixed_size = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_size));
+    UINT fixedSize = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
     const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"."
         + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS));
-    EXPECT_EQ(numbers, gui::widen(GUI_PACKAGE_VERSION));
+    EXPECT_EQ(numbers, gui::Widen(GUI_PACKAGE_VERSION));
 }
 
 // A copy of the whole unpacked tree, so the fixture stays as unpacked for the other tests.
 class UnpackedCopy {
 public:
-    UnpackedCopy() { fs::copy(unpacked, folder_.app_dir(), fs::copy_options::recursive); }
-    [[nodiscard]] fs::path dir() const { return folder_.app_dir(); }
-    [[nodiscard]] fs::path state_file() const { return folder_.root() / L"state.txt"; }
+    UnpackedCopy() { fs::copy(kUnpacked, folder_.AppDir(), fs::copy_options::recursive); }
+    [[nodiscard]] fs::path Dir() const { return folder_.AppDir(); }
+    [[nodiscard]] fs::path StateFile() const { return folder_.Root() / L"state.txt"; }
 
 private:
     gui::RunFolder folder_;
 };
 
-Session start_unpacked(const UnpackedCopy& copy)
+Session StartUnpacked(const UnpackedCopy& copy)
 {
-    return Session({.program_in_place = copy.dir() / "sample.exe",
-        .environment = {{L"TESSIK_SIM_STATE", copy.state_file().wstring()}}});
+    return Session({.programInPlace = copy.Dir() / "sample.exe",
+        .environment = {{L"TESSIK_SIM_STATE", copy.StateFile().wstring()}}});
 }
 
 TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt)
@@ -136,25 +136,25 @@ TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt)
     const UnpackedCopy copy;
     {
         SCOPED_TRACE("as unpacked: the library in simulated-library/ must not be picked up");
-        Session session = start_unpacked(copy);
-        EXPECT_EQ(gui::wait_for_list_count(session.list(), 1), Lines{not_found_line});
-        const auto exit_code = session.close();
-        ASSERT_TRUE(exit_code.has_value());
-        EXPECT_EQ(*exit_code, 0u);
+        Session session = StartUnpacked(copy);
+        EXPECT_EQ(gui::WaitForListCount(session.List(), 1), Lines{kNotFoundLine});
+        const auto exitCode = session.Close();
+        ASSERT_TRUE(exitCode.has_value());
+        EXPECT_EQ(*exitCode, 0u);
     }
-    fs::copy_file(copy.dir() / "simulated-library" / "Tessik.dll", copy.dir() / "Tessik.dll");
+    fs::copy_file(copy.Dir() / "simulated-library" / "Tessik.dll", copy.Dir() / "Tessik.dll");
     {
         SCOPED_TRACE("with simulated-library/Tessik.dll copied beside sample.exe");
-        Session session = start_unpacked(copy);
-        EXPECT_EQ(session.log(), Lines{});
-        EXPECT_EQ(write_block(session, 1, L"from the zip"), (Lines{found_line, default_uid, write_ok_line}));
-        EXPECT_EQ(read_block(session, 1).back(), read_label + L"from the zip");
-        const auto exit_code = session.close();
-        ASSERT_TRUE(exit_code.has_value());
-        EXPECT_EQ(*exit_code, 0u);
+        Session session = StartUnpacked(copy);
+        EXPECT_EQ(session.Log(), Lines{});
+        EXPECT_EQ(WriteBlock(session, 1, L"from the zip"), (Lines{kFoundLine, kDefaultUid, kWriteOkLine}));
+        EXPECT_EQ(ReadBlock(session, 1).back(), kReadLabel + L"from the zip");
+        const auto exitCode = session.Close();
+        ASSERT_TRUE(exitCode.has_value());
+        EXPECT_EQ(*exitCode, 0u);
     }
     // The simulator kept its state where it was told, not in the user's profile.
-    EXPECT_TRUE(fs::exists(copy.state_file()));
+    EXPECT_TRUE(fs::exists(copy.StateFile()));
 }
 
 } // namespace
