@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <regex>
 #include <string>
@@ -244,7 +245,7 @@ TEST(Simulator, ErrorBoxAfterTheCloseAndWindowRunsOn)
 // box included; then the dongle is closed, the library freed and the tool ends with 0.
 struct CloseCase {
     const char* name;
-    size_t closeAt;  // the prompt that is up when WM_CLOSE arrives
+    size_t closeAt;  // the prompt that is up when WM_CLOSE arrives, or kAtErrorBox
     std::vector<Answer> answers;
     std::wstring boxText;  // empty: no error box
     Calls calls;
@@ -255,6 +256,8 @@ void PrintTo(const CloseCase& c, std::ostream* out)
     *out << c.name;
 }
 
+constexpr size_t kAtErrorBox = SIZE_MAX;
+
 const Calls kWriteKept = {"TSK_Find -> 1", kOpenDefault, "TSK_Write handle=#1 block=1 text=6B657074 length=4 -> 0",
     "TSK_Close handle=#1 -> 0"};
 
@@ -262,6 +265,8 @@ const CloseCase kCloseCases[] = {
     {"AtUidPrompt", 0, {kDefaultUid, L"1", L"kept"}, L"", kWriteKept},
     {"AtDataPrompt", 2, {kDefaultUid, L"1", L"kept"}, L"", kWriteKept},
     {"AtBlockPromptThenErrorBox", 1, {kDefaultUid, L"12x"}, L"'12x' is not a valid integer value.",
+        {"TSK_Find -> 1", kOpenDefault, "TSK_Close handle=#1 -> 0"}},
+    {"WhileTheErrorBoxIsUp", kAtErrorBox, {kDefaultUid, L"12x"}, L"'12x' is not a valid integer value.",
         {"TSK_Find -> 1", kOpenDefault, "TSK_Close handle=#1 -> 0"}},
 };
 
@@ -285,6 +290,9 @@ TEST_P(CloseDuringCommand, WaitsForTheCommandThenEndsCleanly)
     if (!c.boxText.empty()) {
         const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
         EXPECT_EQ(box.Text(), c.boxText);
+        if (c.closeAt == kAtErrorBox) {
+            gui::Post(session.Main(), WM_CLOSE);
+        }
         // The box stays until the user has read it.
         Sleep(300);
         EXPECT_TRUE(session.Process().Running());
