@@ -13,6 +13,11 @@ struct Accepted {
   std::int32_t value;
 };
 
+// Names the case in failure messages and test names, instead of raw bytes.
+void PrintTo(const Accepted& accepted, std::ostream* out) {
+  *out << testing::PrintToString(std::wstring(accepted.text)) << " -> " << accepted.value;
+}
+
 class StrToIntAccepts : public testing::TestWithParam<Accepted> {};
 
 TEST_P(StrToIntAccepts, Converts) { EXPECT_EQ(StrToInt(GetParam().text), GetParam().value); }
@@ -33,7 +38,7 @@ TEST_P(StrToIntRejects, RaisesConversionErrorNamingTheText) {
   const std::wstring text = GetParam();
   try {
     StrToInt(text);
-    FAIL() << "accepted";
+    FAIL() << "accepted " << testing::PrintToString(text);
   } catch (const EConvertError& error) {
     EXPECT_EQ(error.Message(), L"'" + text + L"' is not a valid integer value");
   }
@@ -41,7 +46,7 @@ TEST_P(StrToIntRejects, RaisesConversionErrorNamingTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRejects,
                          testing::Values(L"", L"7a", L"12x", L" ", L"-", L"+", L"$", L"0x", L"x", L"--1",
-                                         L"+-1", L"7 ", L"1 2", L"\t7", L"2147483648", L"-2147483649",
+                                         L"+-1", L"- 5", L"+ 5", L"7 ", L"1 2", L"\t7", L"2147483648", L"-2147483649",
                                          L"$100000000", L"0x1FFFFFFFF", L"99999999999999999999",
                                          L"\xFF11",  // a full-width digit one
                                          L"$G", L"1e3", L"0b1"));
