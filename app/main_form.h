@@ -1,7 +1,7 @@
 // The designed form Form1: its window and components, in pixels at 96 DPI.
 #pragma once
 
-#include "design.h"
+#include "vcl/core/design.h"
 
 inline constexpr FormDesign kForm1Design{L"TForm1", L"Init TESSIK", {425, 313, 600, 400}, L"MS Sans Serif", -11};
 inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "loader.h"
+#include "device/loader.h"
 
 namespace {
 

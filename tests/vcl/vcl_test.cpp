@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "ansi_text.h"
-#include "application.h"
-#include "clipboard.h"
-#include "exception.h"
-#include "controls.h"
-#include "dpi.h"
-#include "form.h"
-#include "input_query.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/clipboard.h"
+#include "vcl/core/exception.h"
+#include "vcl/win32/controls.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/win32/form.h"
+#include "vcl/win32/input_query.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "form.h"
+#include "vcl/win32/form.h"
 
 #include <utility>
 
-#include "application.h"
-#include "dpi.h"
-#include "screen_fit.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/core/screen_fit.h"
 
 namespace {
 

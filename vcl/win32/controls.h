@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design.h"
+#include "vcl/core/design.h"
 
 class TControl {
  public:

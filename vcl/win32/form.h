@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "controls.h"
-#include "design.h"
-#include "unique_handles.h"
+#include "vcl/win32/controls.h"
+#include "vcl/core/design.h"
+#include "vcl/win32/unique_handles.h"
 
 class TForm {
  public:

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "vcl/core/format.h"
 
 namespace {
 

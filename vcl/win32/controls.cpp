@@ -1,13 +1,13 @@
-#include "controls.h"
+#include "vcl/win32/controls.h"
 
 #include <commctrl.h>
 
 #include <memory>
 #include <type_traits>
 
-#include "application.h"
-#include "clipboard.h"
-#include "unique_handles.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/clipboard.h"
+#include "vcl/win32/unique_handles.h"
 
 namespace {
 
