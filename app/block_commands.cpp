@@ -42,7 +42,7 @@ void WriteBlock(CommandHost& host, unsigned codePage) {
   // Converted before the call: a text the code page cannot hold is never written.
   const std::string bytes = ToLibraryText(*data, codePage);
 
-  const std::int32_t result = TSK_Write(block->dongle.handle(), block->index, bytes.c_str());
+  const std::int32_t result = TSK_Write(block->dongle.Handle(), block->index, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
   else host.AddLogLine(kWriteOkLine);
 }
@@ -53,7 +53,7 @@ void ReadBlock(CommandHost& host, unsigned codePage) {
   if (!block) return;
 
   std::array<char, kReadBufferSize> buffer{};
-  const std::int32_t result = TSK_Read(block->dongle.handle(), block->index, buffer.data());
+  const std::int32_t result = TSK_Read(block->dongle.Handle(), block->index, buffer.data());
   if (result < 0) {
     AddLibraryErrorLine(host, result);
     return;

@@ -15,7 +15,7 @@ class TForm1 : public TForm, public CommandHost {
   TForm1();
 
   void FormCreate();
-  void FromClose();
+  void FromClose();  // not a slip for FormClose: the designed name, kept as designed
   void Button3Click();
   void Button4Click();
 

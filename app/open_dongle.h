@@ -22,7 +22,7 @@ class OpenedDongle {
   OpenedDongle& operator=(OpenedDongle&&) = delete;
   ~OpenedDongle();
 
-  std::int32_t handle() const { return handle_; }
+  std::int32_t Handle() const { return handle_; }
 
  private:
   static constexpr std::int32_t kMovedFrom = -1;  // handles are never negative

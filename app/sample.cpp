@@ -1,4 +1,5 @@
 // The program block: start the application, show the main window, run until it closes.
+// The file and the program are called sample as designed.
 #include <windows.h>
 
 #include "vcl/win32/application.h"

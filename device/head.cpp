@@ -3,14 +3,6 @@
 #include <string>
 #include <type_traits>
 
-TSK_FindProc TSK_Find = nullptr;
-TSK_OpenProc TSK_Open = nullptr;
-TSK_WriteProc TSK_Write = nullptr;
-TSK_ReadProc TSK_Read = nullptr;
-TSK_CloseProc TSK_Close = nullptr;
-
-LibraryModule LibraryHandle = nullptr;
-
 void Bind(const LogLineSink& addLogLine) {
   LibraryHandle = LoadClientLibrary(kClientLibraryFileName);
   if (LibraryHandle == nullptr) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,11 @@ inline constexpr const char* kClientLibraryFileName = "Tessik.dll";
 inline constexpr std::size_t kReadBufferSize = 513;
 
 // The entry table: null until bound, and null for any export the library lacks.
-extern TSK_FindProc TSK_Find;
-extern TSK_OpenProc TSK_Open;
-extern TSK_WriteProc TSK_Write;
-extern TSK_ReadProc TSK_Read;
-extern TSK_CloseProc TSK_Close;
+inline TSK_FindProc TSK_Find = nullptr;
+inline TSK_OpenProc TSK_Open = nullptr;
+inline TSK_WriteProc TSK_Write = nullptr;
+inline TSK_ReadProc TSK_Read = nullptr;
+inline TSK_CloseProc TSK_Close = nullptr;
 
 // The one list of the entry table: calls visit(entry, exportName) for each entry, in
 // the order a command uses them. Binding, the readiness check and the tests' fakes
@@ -47,7 +48,7 @@ void ForEachEntry(Visit&& visit) {
 }
 
 // Null when loading failed.
-extern LibraryModule LibraryHandle;
+inline LibraryModule LibraryHandle = nullptr;
 
 using LogLineSink = std::function<void(std::wstring_view line)>;
 
