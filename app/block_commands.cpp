@@ -1,62 +1,68 @@
-#include "block_commands.h"
+#include "app/block_commands.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "format.h"
-#include "head.h"
-#include "open_dongle.h"
-#include "str_to_int.h"
-#include "texts.h"
+#include "app/open_dongle.h"
+#include "app/texts.h"
+#include "device/head.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/core/str_to_int.h"
 
 namespace {
 
-// Nothing on Cancel; a text that is not an integer raises EConvertError.
-std::optional<std::int32_t> AskBlockIndex(CommandHost& host) {
-  const auto text = host.InputQuery(kPromptCaption, kBlockPrompt, kInitialBlock);
+// The dongle a command opened and the block the user named for it.
+struct OpenedBlock {
+  OpenedDongle dongle;
+  std::int32_t index;
+};
+
+// Opens the dongle and asks for the block. Nothing when the command has ended;
+// a block that is not an integer raises EConvertError once the dongle is closed again.
+std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo) {
+  auto dongle = OpenDongle(host, echo);
+  if (!dongle) return std::nullopt;
+  const auto text = Ask(host, kBlockPrompt);
   if (!text) return std::nullopt;
-  return StrToInt(*text);
+  const std::int32_t index = StrToInt(*text);
+  return OpenedBlock{*std::move(dongle), index};
 }
 
 }  // namespace
 
-void WriteBlock(CommandHost& host) {
-  if (!LibraryReady(host, TSK_Write != nullptr, "TSK_Write")) return;
-  const auto dongle = OpenDongle(host, Echo::On);
-  if (!dongle) return;
-
-  const auto block = AskBlockIndex(host);
+void WriteBlock(CommandHost& host, unsigned codePage) {
+  if (!LibraryReady(host, TSK_Write)) return;
+  const auto block = OpenBlock(host, Echo::On);
   if (!block) return;
 
-  const auto data = host.InputQuery(kPromptCaption, kDataPrompt, kSampleText);
+  const auto data = Ask(host, kDataPrompt);
   if (!data) return;
   // Converted before the call: a text the code page cannot hold is never written.
-  const std::string bytes = host.ToLibraryText(*data);
+  const std::string bytes = ToLibraryText(*data, codePage);
 
-  const std::int32_t result = TSK_Write(dongle->handle(), *block, bytes.c_str());
+  const std::int32_t result = TSK_Write(block->dongle.Handle(), block->index, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
   else host.AddLogLine(kWriteOkLine);
 }
 
-void ReadBlock(CommandHost& host) {
-  if (!LibraryReady(host, TSK_Read != nullptr, "TSK_Read")) return;
-  const auto dongle = OpenDongle(host, Echo::Off);
-  if (!dongle) return;
-
-  const auto block = AskBlockIndex(host);
+void ReadBlock(CommandHost& host, unsigned codePage) {
+  if (!LibraryReady(host, TSK_Read)) return;
+  const auto block = OpenBlock(host, Echo::Off);
   if (!block) return;
 
   std::array<char, kReadBufferSize> buffer{};
-  const std::int32_t result = TSK_Read(dongle->handle(), *block, buffer.data());
+  const std::int32_t result = TSK_Read(block->dongle.Handle(), block->index, buffer.data());
   if (result < 0) {
     AddLibraryErrorLine(host, result);
     return;
   }
-  // The last byte is never text, so a library that fills all of it is still safe.
-  const std::size_t textMax = buffer.size() - 1;
-  const void* zero = std::memchr(buffer.data(), 0, textMax);
-  const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer.data()) : textMax;
-  host.AddLogLine(kDataReadLabel + host.FromLibraryText(std::string_view(buffer.data(), length)));
+  host.AddLogLine(kDataReadLabel + FromLibraryText(TextInReadBuffer(buffer.data()), codePage));
+}
+
+std::string TextInReadBuffer(const char* buffer) {
+  const std::size_t textMax = kReadBufferSize - 1;
+  const void* zero = std::memchr(buffer, 0, textMax);
+  return std::string(buffer, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : textMax);
 }

@@ -1,7 +1,14 @@
 // The two user commands: write one line of text into a block, read a block back.
 #pragma once
 
-#include "command_host.h"
+#include <string>
 
-void WriteBlock(CommandHost& host);
-void ReadBlock(CommandHost& host);
+#include "app/command_host.h"
+
+// codePage is the one the library speaks: the system's, or a fixed one in tests.
+void WriteBlock(CommandHost& host, unsigned codePage);
+void ReadBlock(CommandHost& host, unsigned codePage);
+
+// The text in a buffer of kReadBufferSize bytes that TSK_Read filled: up to its first
+// zero, and never its last byte, so a library that fills all of it is still safe.
+std::string TextInReadBuffer(const char* buffer);

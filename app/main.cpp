@@ -1,16 +1,15 @@
-#include "main.h"
+#include "app/main.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "ansi_text.h"
-#include "application.h"
-#include "block_commands.h"
-#include "exception.h"
-#include "head.h"
-#include "input_query.h"
-#include "main_form.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/win32/application.h"
+#include "app/block_commands.h"
+#include "device/head.h"
+#include "vcl/win32/input_query.h"
+#include "app/main_form.h"
 
 TForm1* Form1 = nullptr;
 
@@ -41,11 +40,11 @@ void TForm1::Button3Click() { RunCommand(&WriteBlock); }
 
 void TForm1::Button4Click() { RunCommand(&ReadBlock); }
 
-void TForm1::RunCommand(void (*command)(CommandHost&)) {
+void TForm1::RunCommand(void (*command)(CommandHost&, unsigned codePage)) {
   if (commandRunning_) return;
   commandRunning_ = true;
   try {
-    command(*this);
+    command(*this, AnsiCodePage());
   } catch (...) {
     // Shown while the command still counts as running, so a close asked for meanwhile
     // waits until the user has read the box.
@@ -68,28 +67,3 @@ std::optional<std::wstring> TForm1::InputQuery(std::wstring_view caption, std::w
                                                std::wstring_view initialText) {
   return ::InputQuery(caption, prompt, initialText);
 }
-
-namespace {
-
-// std::to_wstring would link MinGW's wide printf engine (some 25 KB) for this one number.
-std::wstring Decimal(unsigned value) {
-  std::wstring digits;
-  do {
-    digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-}  // namespace
-
-std::string TForm1::ToLibraryText(std::wstring_view text) {
-  auto bytes = ToAnsi(text);
-  if (!bytes) {
-    throw EEncodingError(L"The text contains characters that the system code page (" +
-                         Decimal(AnsiCodePage()) + L") can not hold; nothing was written to the dongle");
-  }
-  return *std::move(bytes);
-}
-
-std::wstring TForm1::FromLibraryText(std::string_view bytes) { return FromAnsi(bytes); }

@@ -1,9 +1,10 @@
-// The main window: the log and the two command buttons.
+// The main window: the log and the two command buttons. The file name and the
+// designed names (Button3, Button4, FromClose) are kept as designed.
 #pragma once
 
-#include "command_host.h"
-#include "controls.h"
-#include "form.h"
+#include "app/command_host.h"
+#include "vcl/win32/controls.h"
+#include "vcl/win32/form.h"
 
 class TForm1 : public TForm, public CommandHost {
  public:
@@ -14,7 +15,7 @@ class TForm1 : public TForm, public CommandHost {
   TForm1();
 
   void FormCreate();
-  void FromClose();
+  void FromClose();  // not a slip for FormClose: the designed name, kept as designed
   void Button3Click();
   void Button4Click();
 
@@ -22,8 +23,6 @@ class TForm1 : public TForm, public CommandHost {
   void AddLogLine(std::wstring_view line) override;
   std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
                                          std::wstring_view initialText) override;
-  std::string ToLibraryText(std::wstring_view text) override;
-  std::wstring FromLibraryText(std::string_view bytes) override;
 
  protected:
   void CreateComponents() override;
@@ -32,7 +31,7 @@ class TForm1 : public TForm, public CommandHost {
  private:
   // Runs one command at a time; a click or close that arrives meanwhile
   // (e.g. posted while a prompt is up) must not cut into it.
-  void RunCommand(void (*command)(CommandHost&));
+  void RunCommand(void (*command)(CommandHost&, unsigned codePage));
 
   bool commandRunning_ = false;
   bool closeRequested_ = false;

@@ -1,9 +1,11 @@
 // The designed form Form1: its window and components, in pixels at 96 DPI.
 #pragma once
 
-#include "design.h"
+#include "app/resources/resource_ids.h"
+#include "vcl/core/design.h"
 
-inline constexpr FormDesign kForm1Design{L"TForm1", L"Init TESSIK", {425, 313, 600, 400}, L"MS Sans Serif", -11};
+inline constexpr FormDesign kForm1Design{L"TForm1", L"Init TESSIK", {425, 313, 600, 400}, L"MS Sans Serif", -11,
+                                         kIconResource};
 inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};
 inline constexpr ButtonDesign kButton3Design{L"Write", {240, 328, 75, 25}};
 inline constexpr ButtonDesign kButton4Design{L"Read", {456, 328, 75, 25}};

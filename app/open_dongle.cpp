@@ -1,12 +1,12 @@
-#include "open_dongle.h"
+#include "app/open_dongle.h"
 
 #include <string>
 #include <utility>
 
-#include "format.h"
-#include "head.h"
-#include "str_to_int.h"
-#include "texts.h"
+#include "vcl/core/format.h"
+#include "device/head.h"
+#include "vcl/core/str_to_int.h"
+#include "app/texts.h"
 
 OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept
     : handle_(std::exchange(other.handle_, kMovedFrom)) {}
@@ -15,25 +15,8 @@ OpenedDongle::~OpenedDongle() {
   if (handle_ != kMovedFrom && TSK_Close != nullptr) TSK_Close(handle_);
 }
 
-bool LibraryReady(CommandHost& host, bool hasOperation, const char* operationName) {
-  if (LibraryHandle == nullptr) {
-    host.AddLogLine(L"Can not run the command: Tessik.dll is not loaded");
-    return false;
-  }
-  std::string missing;
-  const auto check = [&missing](bool present, const char* name) {
-    if (present) return;
-    if (!missing.empty()) missing += ", ";
-    missing += name;
-  };
-  check(TSK_Find != nullptr, "TSK_Find");
-  check(TSK_Open != nullptr, "TSK_Open");
-  check(hasOperation, operationName);
-  check(TSK_Close != nullptr, "TSK_Close");
-  if (missing.empty()) return true;
-  host.AddLogLine(L"Can not run the command: Tessik.dll does not export " +
-                  std::wstring(missing.begin(), missing.end()));
-  return false;
+std::optional<std::wstring> Ask(CommandHost& host, const PromptText& prompt) {
+  return host.InputQuery(kPromptCaption, prompt.question, prompt.initialText);
 }
 
 void AddLibraryErrorLine(CommandHost& host, std::int32_t code) {
@@ -52,7 +35,7 @@ std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo) {
   }
   host.AddLogLine(Format(kFoundLine, found));
 
-  const auto identity = host.InputQuery(kPromptCaption, kUidPrompt, kDefaultUid);
+  const auto identity = Ask(host, kUidPrompt);
   if (!identity) return std::nullopt;
   if (echo == Echo::On) host.AddLogLine(*identity);
   const std::int32_t uid = StrToInt(*identity);

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "command_host.h"
+#include "app/command_host.h"
+#include "app/texts.h"
+#include "device/head.h"
 
 enum class Echo { Off, On };
 
@@ -20,16 +22,23 @@ class OpenedDongle {
   OpenedDongle& operator=(OpenedDongle&&) = delete;
   ~OpenedDongle();
 
-  std::int32_t handle() const { return handle_; }
+  std::int32_t Handle() const { return handle_; }
 
  private:
   static constexpr std::int32_t kMovedFrom = -1;  // handles are never negative
   std::int32_t handle_;
 };
 
-// Checks that the library is loaded and has TSK_Find, TSK_Open, TSK_Close and the
-// command's own operation. Otherwise logs what is missing and returns false.
-bool LibraryReady(CommandHost& host, bool hasOperation, const char* operationName);
+// Checks that the library is loaded and has what opening needs (TSK_Find, TSK_Open,
+// TSK_Close) and the command's own operation. Otherwise logs what is missing.
+template <typename Operation>
+bool LibraryReady(CommandHost& host, const Operation& operation) {
+  return EntriesReady([&host](std::wstring_view line) { host.AddLogLine(line); }, TSK_Find, TSK_Open, operation,
+                      TSK_Close);
+}
+
+// Asks one question in the input prompt: the answer on OK, nothing on Cancel.
+std::optional<std::wstring> Ask(CommandHost& host, const PromptText& prompt);
 
 // Finds the attached dongles, asks for the UID (echoing it when asked to) and
 // opens that dongle. Nothing when the command has ended; what it had to report

@@ -1,8 +1,9 @@
 // The program block: start the application, show the main window, run until it closes.
+// The file and the program are called sample as designed.
 #include <windows.h>
 
-#include "application.h"
-#include "main.h"
+#include "vcl/win32/application.h"
+#include "app/main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application.Initialize();

@@ -2,14 +2,17 @@
 #pragma once
 
 inline constexpr const wchar_t* kPromptCaption = L"Input";
-inline constexpr const wchar_t* kUidPrompt = L"please input uid : ";
-inline constexpr const wchar_t* kBlockPrompt = L"Please input write block index(0-4)";
-inline constexpr const wchar_t* kDataPrompt = L"Please input write data :";
 
-// The identity the prompt offers first; also the UID of the simulator's first dongle.
-inline constexpr const wchar_t* kDefaultUid = L"-1163005939";
-inline constexpr const wchar_t* kInitialBlock = L"0";
-inline constexpr const wchar_t* kSampleText = L"Hello! Please write to support@example.com for technical help.";
+// One question of the input prompt, and the answer it offers first.
+struct PromptText {
+  const wchar_t* question;
+  const wchar_t* initialText;
+};
+// The initial UID is also the UID of the simulator's first dongle.
+inline constexpr PromptText kUidPrompt{L"please input uid : ", L"-1163005939"};
+inline constexpr PromptText kBlockPrompt{L"Please input write block index(0-4)", L"0"};
+inline constexpr PromptText kDataPrompt{L"Please input write data :",
+                                        L"Hello! Please write to support@example.com for technical help."};
 
 inline constexpr const wchar_t* kFoundLine = L"Find: %x tessik;";
 inline constexpr const wchar_t* kNoneFoundLine = L"ERROR: Not found any tessik";

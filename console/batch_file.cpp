@@ -1,6 +1,6 @@
-#include "batch_file.h"
+#include "console/batch_file.h"
 
-#include "utf8.h"
+#include "console/utf8.h"
 
 namespace {
 

@@ -1,12 +1,10 @@
-#include "console_host.h"
+#include "console/console_host.h"
 
 #include <utility>
 
-#include "exception.h"
-#include "texts.h"
+#include "app/texts.h"
 
-ConsoleHost::ConsoleHost(PromptAnswers answers, TextCodec& codec, LogSink log)
-    : answers_(std::move(answers)), codec_(codec), log_(std::move(log)) {}
+ConsoleHost::ConsoleHost(PromptAnswers answers, LogSink log) : answers_(std::move(answers)), log_(std::move(log)) {}
 
 void ConsoleHost::AddLogLine(std::wstring_view line) {
   lastLogLine_ = std::wstring(line);
@@ -14,25 +12,8 @@ void ConsoleHost::AddLogLine(std::wstring_view line) {
 }
 
 std::optional<std::wstring> ConsoleHost::InputQuery(std::wstring_view, std::wstring_view prompt, std::wstring_view) {
-  if (prompt == kUidPrompt) return answers_.uid;
-  if (prompt == kBlockPrompt) return answers_.block;
-  if (prompt == kDataPrompt) return answers_.text;
+  if (prompt == kUidPrompt.question) return answers_.uid;
+  if (prompt == kBlockPrompt.question) return answers_.block;
+  if (prompt == kDataPrompt.question) return answers_.text;
   return std::nullopt;
-}
-
-std::string ConsoleHost::ToLibraryText(std::wstring_view text) {
-  auto bytes = codec_.ToLibrary(text);
-  if (!bytes) {
-    // The window's message for the same refusal.
-    throw EEncodingError(L"The text contains characters that the system code page (" +
-                         std::to_wstring(codec_.CodePage()) + L") can not hold; nothing was written to the dongle");
-  }
-  bytesWritten_ = *bytes;
-  return *std::move(bytes);
-}
-
-std::wstring ConsoleHost::FromLibraryText(std::string_view bytes) {
-  bytesRead_ = std::string(bytes);
-  textRead_ = codec_.FromLibrary(bytes);
-  return *textRead_;
 }

@@ -1,4 +1,4 @@
-#include "exit_code.h"
+#include "console/exit_code.h"
 
 ExitCode ExitCodeFor(Failure failure) {
   switch (failure) {

@@ -1,4 +1,4 @@
-#include "json.h"
+#include "console/json.h"
 
 namespace {
 

@@ -1,38 +1,54 @@
-#include "library_calls.h"
+#include "console/library_calls.h"
 
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
-struct Real {
-  TSK_FindProc find = nullptr;
-  TSK_OpenProc open = nullptr;
-  TSK_CloseProc close = nullptr;
-  TSK_WriteProc write = nullptr;
-  TSK_ReadProc read = nullptr;
+// The real entry table while the recorders stand in front of it, kept as the address of
+// each entry and what it held: function pointers round-trip through void (*)() unchanged.
+struct SavedEntry {
+  const void* entry;
+  void (*real)();
 };
-
+std::vector<SavedEntry> saved;
 // Process-wide like the entry table itself: the recorders are plain functions.
-Real real;
 LibraryCalls recorded;
 
+// What entry held before the recorders came.
+template <typename Proc>
+Proc Real(const Proc& entry) {
+  for (const SavedEntry& s : saved) {
+    if (s.entry == static_cast<const void*>(&entry)) return reinterpret_cast<Proc>(s.real);
+  }
+  return nullptr;
+}
+
+// Puts recorder in front of entry, unless the entry is empty.
+template <typename Proc>
+void StandInFront(Proc& entry, Proc recorder) {
+  if (entry != nullptr) entry = recorder;
+}
+
 std::int32_t TSK_API RecordFind() {
-  recorded.find = real.find();
+  recorded.find = Real(TSK_Find)();
   return *recorded.find;
 }
 
 std::int32_t TSK_API RecordOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  recorded.open = real.open(mode, uid, hardwareId);
+  recorded.open = Real(TSK_Open)(mode, uid, hardwareId);
   return *recorded.open;
 }
 
 std::int32_t TSK_API RecordWrite(std::int32_t handle, std::int32_t block, const char* text) {
-  recorded.write = real.write(handle, block, text);
+  if (text != nullptr) recorded.written = text;
+  recorded.write = Real(TSK_Write)(handle, block, text);
   return *recorded.write;
 }
 
 std::int32_t TSK_API RecordRead(std::int32_t handle, std::int32_t block, char* buffer) {
-  recorded.read = real.read(handle, block, buffer);
+  recorded.read = Real(TSK_Read)(handle, block, buffer);
   std::memcpy(recorded.readBuffer.data(), buffer, recorded.readBuffer.size());
   return *recorded.read;
 }
@@ -41,19 +57,16 @@ std::int32_t TSK_API RecordRead(std::int32_t handle, std::int32_t block, char* b
 
 RecordedCalls::RecordedCalls() {
   recorded = {};
-  real = {TSK_Find, TSK_Open, TSK_Close, TSK_Write, TSK_Read};
-  if (TSK_Find != nullptr) TSK_Find = &RecordFind;
-  if (TSK_Open != nullptr) TSK_Open = &RecordOpen;
-  if (TSK_Write != nullptr) TSK_Write = &RecordWrite;
-  if (TSK_Read != nullptr) TSK_Read = &RecordRead;
+  saved.clear();
+  ForEachEntry([](const auto& entry, const char*) { saved.push_back({&entry, reinterpret_cast<void (*)()>(entry)}); });
+  StandInFront(TSK_Find, &RecordFind);
+  StandInFront(TSK_Open, &RecordOpen);
+  StandInFront(TSK_Write, &RecordWrite);
+  StandInFront(TSK_Read, &RecordRead);
 }
 
 RecordedCalls::~RecordedCalls() {
-  TSK_Find = real.find;
-  TSK_Open = real.open;
-  TSK_Close = real.close;
-  TSK_Write = real.write;
-  TSK_Read = real.read;
+  ForEachEntry([](auto& entry, const char*) { entry = Real(entry); });
 }
 
 const LibraryCalls& RecordedCalls::Calls() const { return recorded; }

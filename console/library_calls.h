@@ -7,26 +7,28 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
-#include "exit_code.h"
-#include "head.h"
+#include "console/exit_code.h"
+#include "device/head.h"
 
 struct LibraryCalls {
   std::optional<std::int32_t> find;
   std::optional<std::int32_t> open;
   std::optional<std::int32_t> write;
   std::optional<std::int32_t> read;
+  std::optional<std::string> written;  // the bytes TSK_Write was handed
   std::array<char, kReadBufferSize> readBuffer{};
 };
 
-// Installs the recorders for every entry that is bound (an empty one stays
-// empty) and puts the real entries back on destruction.
+// While it lives, a recorder stands in front of every bound entry whose result
+// counts (an empty entry stays empty); the whole table is put back at its end.
 class RecordedCalls {
  public:
   RecordedCalls();
+  ~RecordedCalls();
   RecordedCalls(const RecordedCalls&) = delete;
   RecordedCalls& operator=(const RecordedCalls&) = delete;
-  ~RecordedCalls();
 
   const LibraryCalls& Calls() const;
 };

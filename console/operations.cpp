@@ -1,15 +1,16 @@
-#include "operations.h"
+#include "console/operations.h"
 
 #include <cstdint>
 
-#include "block_commands.h"
-#include "exception.h"
-#include "format.h"
-#include "head.h"
-#include "json.h"
-#include "open_dongle.h"
-#include "str_to_int.h"
-#include "texts.h"
+#include "app/block_commands.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/core/exception.h"
+#include "vcl/core/format.h"
+#include "device/head.h"
+#include "console/json.h"
+#include "app/open_dongle.h"
+#include "vcl/core/str_to_int.h"
+#include "app/texts.h"
 
 namespace {
 
@@ -57,14 +58,14 @@ std::wstring WithFullStop(std::wstring message) {
   return message;
 }
 
-BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, TextCodec& codec, const LogSink& log) {
-  ConsoleHost host(answers, codec, log);
+BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
+  ConsoleHost host(answers, log);
   BlockRun run;
   {
     const RecordedCalls recorder;
     try {
-      if (operation == BlockOperation::Write) WriteBlock(host);
-      else ReadBlock(host);
+      if (operation == BlockOperation::Write) WriteBlock(host, codePage);
+      else ReadBlock(host, codePage);
       run.failure = FailureOf(recorder.Calls(), operation);
       if (run.failure != Failure::None && host.LastLogLine()) run.message = *host.LastLogLine();
     } catch (const EConvertError& error) {
@@ -77,9 +78,12 @@ BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, TextCo
     }
     run.calls = recorder.Calls();
   }
-  run.bytesWritten = host.BytesWritten();
-  run.bytesRead = host.BytesRead();
-  run.textRead = host.TextRead();
+  run.bytesWritten = run.calls.written;
+  // What ReadBlock logged, when the read succeeded.
+  if (run.calls.read && *run.calls.read >= 0) {
+    run.bytesRead = TextInReadBuffer(run.calls.readBuffer.data());
+    run.textRead = FromLibraryText(*run.bytesRead, codePage);
+  }
   return run;
 }
 
@@ -87,12 +91,9 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
   std::optional<std::int32_t> found;
   Failure failure = Failure::None;
   std::wstring line;
-  if (LibraryHandle == nullptr) {
+  if (const std::wstring missing = MissingEntries({&TSK_Find}); !missing.empty()) {
     failure = Failure::LibraryMissing;
-    line = L"Can not run the command: Tessik.dll is not loaded";
-  } else if (TSK_Find == nullptr) {
-    failure = Failure::LibraryMissing;
-    line = L"Can not run the command: Tessik.dll does not export TSK_Find";
+    line = L"Can not run the command: " + missing;
   } else {
     found = TSK_Find();
     if (*found < 0) {
@@ -117,9 +118,9 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
   return ExitCodeFor(failure);
 }
 
-ExitCode RunWrite(const Arguments& arguments, TextCodec& codec, Output& output) {
+ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
-  const BlockRun run = RunBlock(BlockOperation::Write, answers, codec, [&output](std::wstring_view line) { output.Log(line); });
+  const BlockRun run = RunBlock(BlockOperation::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
   if (arguments.json) {
     JsonObject json = BlockJson(L"write", answers, run, BlockOperation::Write);
@@ -130,9 +131,9 @@ ExitCode RunWrite(const Arguments& arguments, TextCodec& codec, Output& output) 
   return ExitCodeFor(run.failure);
 }
 
-ExitCode RunRead(const Arguments& arguments, TextCodec& codec, Output& output) {
+ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
-  const BlockRun run = RunBlock(BlockOperation::Read, answers, codec, [&output](std::wstring_view line) { output.Log(line); });
+  const BlockRun run = RunBlock(BlockOperation::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber) output.Log(run.message);
   const bool ok = run.failure == Failure::None;
   // The 512 bytes that can be text; the buffer's last byte never is.
@@ -149,16 +150,16 @@ ExitCode RunRead(const Arguments& arguments, TextCodec& codec, Output& output) {
   return ExitCodeFor(run.failure);
 }
 
-ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, TextCodec& codec, Output& output) {
+ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
   if (file.error) {
     output.Log(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason +
                L"; nothing was written");
     return ExitCode::BadUsage;
   }
   const LogSink toOutput = [&output](std::wstring_view line) { output.Log(line); };
-  ConsoleHost checker({}, codec, toOutput);
-  bool ready = LibraryReady(checker, TSK_Write != nullptr, "TSK_Write");
-  if (ready && arguments.verify) ready = LibraryReady(checker, TSK_Read != nullptr, "TSK_Read");
+  ConsoleHost checker({}, toOutput);
+  bool ready = LibraryReady(checker, TSK_Write);
+  if (ready && arguments.verify) ready = LibraryReady(checker, TSK_Read);
   if (!ready) return ExitCode::LibraryMissing;
 
   std::size_t written = 0;
@@ -175,10 +176,10 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, TextC
       run.message = problem;
     } else {
       // Each command opens and closes the dongle itself, exactly as the window's do.
-      run = RunBlock(BlockOperation::Write, answers, codec, nullptr);
+      run = RunBlock(BlockOperation::Write, answers, codePage, nullptr);
       if (run.failure == Failure::None && arguments.verify) {
         const std::optional<std::string> bytesWritten = run.bytesWritten;
-        run = RunBlock(BlockOperation::Read, answers, codec, nullptr);
+        run = RunBlock(BlockOperation::Read, answers, codePage, nullptr);
         last = BlockOperation::Read;
         if (run.failure != Failure::None) {
           run.message = L"reading back: " + run.message;

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "arguments.h"
-#include "batch_file.h"
-#include "console_host.h"
-#include "exit_code.h"
-#include "library_calls.h"
+#include "console/arguments.h"
+#include "console/batch_file.h"
+#include "console/console_host.h"
+#include "console/exit_code.h"
+#include "console/library_calls.h"
 
 // Standard output carries results only; the log lines go to standard error.
 class Output {
@@ -28,18 +28,20 @@ struct BlockRun {
   Failure failure = Failure::None;
   std::wstring message;  // what ended it: the last log line or the error's message
   LibraryCalls calls;
+  // The bytes handed to TSK_Write and the text TSK_Read gave back, for verifying.
   std::optional<std::string> bytesWritten;
   std::optional<std::string> bytesRead;
   std::optional<std::wstring> textRead;
 };
-BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, TextCodec& codec, const LogSink& log);
+// codePage is the one the library speaks.
+BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
 // The commands; write takes its text in arguments.text, already read when it came from input.
 ExitCode RunFind(const Arguments& arguments, Output& output);
-ExitCode RunWrite(const Arguments& arguments, TextCodec& codec, Output& output);
-ExitCode RunRead(const Arguments& arguments, TextCodec& codec, Output& output);
+ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output);
+ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output);
 // A file that did not parse stops it before anything is written.
-ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, TextCodec& codec, Output& output);
+ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
 
 // An error's message as the window's error box shows it: ending in a full stop.
 std::wstring WithFullStop(std::wstring message);

@@ -1,8 +1,8 @@
-#include "standard_streams.h"
+#include "console/standard_streams.h"
 
 #include <windows.h>
 
-#include "utf8.h"
+#include "console/utf8.h"
 
 namespace {
 

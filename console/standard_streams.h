@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "operations.h"
+#include "console/operations.h"
 
 class StandardStreams final : public Output {
  public:

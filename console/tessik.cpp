@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ansi_text.h"
-#include "head.h"
-#include "operations.h"
-#include "standard_streams.h"
-#include "version.h"
+#include "vcl/core/ansi_text.h"
+#include "device/head.h"
+#include "console/operations.h"
+#include "console/standard_streams.h"
+#include "app/version.h"
 
 namespace {
 
@@ -33,13 +33,6 @@ std::optional<std::string> ReadWholeFile(const std::wstring& name) {
     bytes.append(chunk, got);
   }
 }
-
-class SystemCodePage final : public TextCodec {
- public:
-  std::optional<std::string> ToLibrary(std::wstring_view text) override { return ToAnsi(text); }
-  std::wstring FromLibrary(std::string_view bytes) override { return FromAnsi(bytes); }
-  unsigned CodePage() const override { return AnsiCodePage(); }
-};
 
 // The library stays loaded for the whole run, as for the window's life.
 struct Binding {
@@ -90,15 +83,16 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     batch = ParseBatchFile(*bytes);
   }
 
-  SystemCodePage codec;
+  // The library speaks the system's code page, as for the window.
+  const unsigned codePage = AnsiCodePage();
   // A bad file stops the run before the library is even loaded.
-  if (batch.error) return RunBatch(arguments, batch, codec, output);
+  if (batch.error) return RunBatch(arguments, batch, codePage, output);
   const Binding binding(output);
   switch (arguments.command) {
     case CommandName::Find: return RunFind(arguments, output);
-    case CommandName::Write: return RunWrite(arguments, codec, output);
-    case CommandName::Read: return RunRead(arguments, codec, output);
-    case CommandName::Batch: return RunBatch(arguments, batch, codec, output);
+    case CommandName::Write: return RunWrite(arguments, codePage, output);
+    case CommandName::Read: return RunRead(arguments, codePage, output);
+    case CommandName::Batch: return RunBatch(arguments, batch, codePage, output);
     default: return ExitCode::BadUsage;
   }
 }

@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "console/utf8.h"
 
 #include <cstdint>
 

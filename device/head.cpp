@@ -1,22 +1,7 @@
-#include "head.h"
+#include "device/head.h"
 
-TSK_FindProc TSK_Find = nullptr;
-TSK_OpenProc TSK_Open = nullptr;
-TSK_CloseProc TSK_Close = nullptr;
-TSK_WriteProc TSK_Write = nullptr;
-TSK_ReadProc TSK_Read = nullptr;
-
-LibraryModule LibraryHandle = nullptr;
-
-namespace {
-
-template <typename Proc>
-void Resolve(Proc& entry, const char* name) {
-  // Function and object pointers share a representation on every target we build for.
-  entry = reinterpret_cast<Proc>(FindExport(LibraryHandle, name));
-}
-
-}  // namespace
+#include <string>
+#include <type_traits>
 
 void Bind(const LogLineSink& addLogLine) {
   LibraryHandle = LoadClientLibrary(kClientLibraryFileName);
@@ -27,20 +12,29 @@ void Bind(const LogLineSink& addLogLine) {
     if (!reason.empty()) addLogLine(reason);
     return;
   }
-  Resolve(TSK_Find, "TSK_Find");
-  Resolve(TSK_Open, "TSK_Open");
-  Resolve(TSK_Close, "TSK_Close");
-  Resolve(TSK_Write, "TSK_Write");
-  Resolve(TSK_Read, "TSK_Read");
+  ForEachEntry([](auto& entry, const char* name) {
+    // Function and object pointers share a representation on every target we build for.
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(FindExport(LibraryHandle, name));
+  });
 }
 
 void Unbind() {
   FreeClientLibrary(LibraryHandle);
   LibraryHandle = nullptr;
   // The addresses pointed into the freed library.
-  TSK_Find = nullptr;
-  TSK_Open = nullptr;
-  TSK_Close = nullptr;
-  TSK_Write = nullptr;
-  TSK_Read = nullptr;
+  ForEachEntry([](auto& entry, const char*) { entry = nullptr; });
+}
+
+std::wstring MissingEntries(std::initializer_list<const void*> needed) {
+  if (LibraryHandle == nullptr) return L"Tessik.dll is not loaded";
+  std::string names;
+  ForEachEntry([&](const auto& entry, const char* name) {
+    bool isNeeded = false;
+    for (const void* slot : needed) isNeeded = isNeeded || slot == static_cast<const void*>(&entry);
+    if (!isNeeded || entry != nullptr) return;
+    if (!names.empty()) names += ", ";
+    names += name;
+  });
+  if (names.empty()) return {};
+  return L"Tessik.dll does not export " + std::wstring(names.begin(), names.end());
 }

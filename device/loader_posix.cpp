@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "loader.h"
+#include "device/loader.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#include "loader.h"
+#include "device/loader.h"
+#include "vcl/core/format.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ std::wstring LoadFailureReason(const char* fileName) {
            L"this is the 32-bit (x86) build";
   }
   return L"Tessik.dll in the tool's folder can not be loaded: " + SystemMessage(error) + L" (error " +
-         std::to_wstring(error) + L")";
+         Decimal(error) + L")";
 }
 
 void* FindExport(LibraryModule module, const char* name) {

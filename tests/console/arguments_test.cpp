@@ -1,5 +1,5 @@
 // The command line: every command and option, and the ways it can be bad usage.
-#include "arguments.h"
+#include "console/arguments.h"
 
 #include <gtest/gtest.h>
 

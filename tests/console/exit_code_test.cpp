@@ -1,6 +1,6 @@
 // What a script sees: the exit code and message of a command run through the
 // window's block commands with a ConsoleHost, against fake entry points.
-#include "exit_code.h"
+#include "console/exit_code.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_library.h"
-#include "head.h"
-#include "operations.h"
+#include "tests/unit/fake_library.h"
+#include "device/head.h"
+#include "console/operations.h"
+#include "vcl/core/ansi_text.h"
 
 namespace {
-
-// Bytes as Latin-1, like a 1252 system for the texts used here.
-class Latin1 final : public TextCodec {
- public:
-  std::optional<std::string> ToLibrary(std::wstring_view text) override {
-    std::string bytes;
-    for (const wchar_t c : text) {
-      if (static_cast<unsigned>(c) > 0xFF) return std::nullopt;
-      bytes += static_cast<char>(c);
-    }
-    return bytes;
-  }
-  std::wstring FromLibrary(std::string_view bytes) override {
-    std::wstring text;
-    for (const char c : bytes) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return text;
-  }
-  unsigned CodePage() const override { return 1252; }
-};
 
 class RecordingOutput final : public Output {
  public:
@@ -42,17 +24,10 @@ class RecordingOutput final : public Output {
   std::vector<std::wstring> log;
 };
 
-int dummyModule;
-
 void Install(const fake::Script& script, bool withRead = true) {
   fake::Reset();
+  ASSERT_TRUE(fake::Install(withRead ? std::vector<std::string>{} : std::vector<std::string>{"TSK_Read"}));
   fake::Library().script = script;
-  LibraryHandle = &dummyModule;
-  TSK_Find = &fake::Find;
-  TSK_Open = &fake::Open;
-  TSK_Close = &fake::Close;
-  TSK_Write = &fake::Write;
-  TSK_Read = withRead ? &fake::Read : nullptr;
 }
 
 std::size_t Count(const std::string& call) {
@@ -101,7 +76,7 @@ const Case kCases[] = {
     {"BlockNotANumber", BlockOperation::Read, With(1, 7, 0), {L"5", L"", L""}, Failure::BadNumber, ExitCode::BadUsage,
      L"'' is not a valid integer value."},
     {"TextNotInCodePage", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"\u4E2D"}, Failure::BadText,
-     ExitCode::BadUsage, L"The text contains characters that the system code page (1252) can not hold"},
+     ExitCode::BadUsage, L"The text contains characters that the system code page (28591) can not hold"},
     {"NotLoaded", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryMissing,
      ExitCode::LibraryMissing, L"Can not run the command: Tessik.dll is not loaded", false},
 };
@@ -116,14 +91,14 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   Install(c.script);
   if (!c.loaded) LibraryHandle = nullptr;
   std::vector<std::wstring> log;
-  Latin1 codec;
-  const BlockRun run = RunBlock(c.operation, c.answers, codec, [&log](std::wstring_view line) { log.emplace_back(line); });
+  const BlockRun run = RunBlock(c.operation, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
   EXPECT_EQ(run.failure, c.failure);
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
   EXPECT_TRUE(run.message.starts_with(c.message)) << testing::PrintToString(run.message);
   // Opened once at most, and closed exactly once when opened.
   const bool opened = c.script.open >= 0 && Count(fake::OpenCall(5)) == 1;
   EXPECT_EQ(Count(fake::CloseCall(7)), opened ? 1u : 0u);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   // The recorders are gone again: the entry table holds the library's entries.
   EXPECT_EQ(TSK_Find, &fake::Find);
   EXPECT_EQ(TSK_Write, &fake::Write);
@@ -151,15 +126,14 @@ TEST(RunRead, PrintsTheTextOrTheWholeBlockAsHex) {
   fake::Script script = With(1, 7, 0);
   script.readFill = std::string("Gr\xFC\xDF" "e") + '\0' + "old";
   Install(script);
-  Latin1 codec;
   RecordingOutput output;
   Arguments arguments;
   arguments.command = CommandName::Read;
   arguments.uid = L"5";
   arguments.block = L"0";
-  EXPECT_EQ(RunRead(arguments, codec, output), ExitCode::Success);
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, output), ExitCode::Success);
   arguments.hex = true;
-  EXPECT_EQ(RunRead(arguments, codec, output), ExitCode::Success);
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, output), ExitCode::Success);
   ASSERT_EQ(output.results.size(), 2u);
   EXPECT_EQ(output.results[0], L"Gr\u00FC\u00DFe");
   EXPECT_EQ(output.results[1], L"4772FCDF65006F6C64" + std::wstring(1024 - 18, L'0'));
@@ -173,12 +147,11 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   Install(script);
   const ParsedBatchFile file = ParseBatchFile(
       "uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" + std::string(256, 'a') + "\"\n5,3,stored\n");
-  Latin1 codec;
   RecordingOutput output;
   Arguments arguments;
   arguments.command = CommandName::Batch;
   arguments.file = L"rows.csv";
-  EXPECT_EQ(RunBatch(arguments, file, codec, output), ExitCode::Mismatch);
+  EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
   const std::vector<std::wstring> expected = {
       L"line 3: read back \"stored\", not the text written",
       L"line 4: '5x' is not a valid integer value.",
@@ -190,31 +163,31 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   // Rows 2, 3 and 6 are written and read back; the bad number opens nothing.
   EXPECT_EQ(Count(fake::OpenCall(5)), 6u);
   EXPECT_EQ(Count(fake::CloseCall(7)), 6u);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
 
 TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
-  Latin1 codec;
   Arguments arguments;
   arguments.command = CommandName::Batch;
   arguments.file = L"rows.csv";
 
   Install(With(1, 7, 0));
   RecordingOutput badFile;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), codec, badFile), ExitCode::BadUsage);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), kLatin1CodePage, badFile), ExitCode::BadUsage);
   EXPECT_EQ(badFile.log, std::vector<std::wstring>{
                              L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2; nothing was written"});
   EXPECT_TRUE(fake::Library().calls.empty());
 
   Install(With(1, 7, 0), /*withRead=*/false);
   RecordingOutput noRead;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), codec, noRead), ExitCode::LibraryMissing);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noRead), ExitCode::LibraryMissing);
   EXPECT_EQ(noRead.log, std::vector<std::wstring>{L"Can not run the command: Tessik.dll does not export TSK_Read"});
   EXPECT_TRUE(fake::Library().calls.empty());
   // Without verifying, TSK_Read is not needed.
   arguments.verify = false;
   RecordingOutput noVerify;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), codec, noVerify), ExitCode::Success);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noVerify), ExitCode::Success);
   EXPECT_EQ(noVerify.log, std::vector<std::wstring>{L"1 written, 0 failed"});
   fake::Reset();
 }

@@ -1,12 +1,12 @@
 // JSON output: strings escaped so that any text stays one valid JSON value.
-#include "json.h"
+#include "console/json.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "utf8.h"
+#include "console/utf8.h"
 
 namespace {
 

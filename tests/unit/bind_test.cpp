@@ -1,6 +1,6 @@
 // Binding against real libraries through the native loader: each fixture is a
 // file named Tessik.dll in a folder of its own, and records each call it gets.
-#include "head.h"
+#include "device/head.h"
 
 #include <gtest/gtest.h>
 
@@ -54,22 +54,19 @@ class BindTest : public testing::Test {
 const std::string kFixtures = TESSIK_FIXTURES_DIR;
 
 void ExpectAllEntriesEmpty() {
-  EXPECT_EQ(TSK_Find, nullptr);
-  EXPECT_EQ(TSK_Open, nullptr);
-  EXPECT_EQ(TSK_Close, nullptr);
-  EXPECT_EQ(TSK_Write, nullptr);
-  EXPECT_EQ(TSK_Read, nullptr);
+  ForEachEntry([](const auto& entry, const char* name) { EXPECT_EQ(entry, nullptr) << name; });
 }
 
 TEST_F(BindTest, EachEntryReachesItsOwnExport) {
   BindFrom(kFixtures + "/full");
   EXPECT_TRUE(log.empty());
   ASSERT_NE(LibraryHandle, nullptr);
-  ASSERT_NE(TSK_Find, nullptr);
-  ASSERT_NE(TSK_Open, nullptr);
-  ASSERT_NE(TSK_Close, nullptr);
-  ASSERT_NE(TSK_Write, nullptr);
-  ASSERT_NE(TSK_Read, nullptr);
+  bool allBound = true;
+  ForEachEntry([&allBound](const auto& entry, const char* name) {
+    EXPECT_NE(entry, nullptr) << name;
+    allBound = allBound && entry != nullptr;
+  });
+  ASSERT_TRUE(allBound);
 
   std::int32_t hardwareId = 0;
   EXPECT_EQ(TSK_Find(), 1);

@@ -2,7 +2,7 @@
 // each scenario gives the library's results and the user's answers, and
 // expects the log, the library calls with their arguments, the prompts and
 // the error that leaves the command.
-#include "block_commands.h"
+#include "app/block_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "exception.h"
-#include "fake_library.h"
-#include "head.h"
-#include "scripted_host.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/core/exception.h"
+#include "tests/unit/fake_library.h"
+#include "device/head.h"
+#include "tests/unit/scripted_host.h"
 
 namespace {
 
@@ -32,15 +33,13 @@ struct Answer {
   PromptAnswer text;
 };
 
-enum class Entry { Library, Find, Open, Close, Write, Read };
-
 // One run of one command: what the library and the user answer, and what must
 // come of it. Built in the tables below as Write("Name").FindResult(-5)...
 struct Scenario {
   const char* name = "";
   Command command = Command::Write;
   fake::Script library;
-  std::vector<Entry> missing;  // left out of the entry table (Library: not loaded)
+  std::vector<std::string> missing;  // left out of the entry table (fake::kLibraryItself: not loaded)
   std::vector<Answer> answers;
   std::vector<std::wstring> log;
   std::vector<std::string> calls;
@@ -67,7 +66,7 @@ struct Scenario {
     library.readFill = std::move(bytes);
     return *this;
   }
-  Scenario& Missing(std::vector<Entry> entries) {
+  Scenario& Missing(std::vector<std::string> entries) {
     missing = std::move(entries);
     return *this;
   }
@@ -132,49 +131,17 @@ PromptSeen ExpectedPrompt(Ask ask) {
   return {};
 }
 
-// Every successful open is closed exactly once, with its own handle, and
-// nothing uses a handle after its close; nothing closes what was not opened.
-void ExpectOpensAndClosesBalance(const std::vector<fake::Call>& calls) {
-  std::vector<std::int32_t> open;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const auto& call = calls[i];
-    if (call.name == "TSK_Open" && call.result >= 0) {
-      open.push_back(call.result);
-    } else if (call.name == "TSK_Close" || call.name == "TSK_Write" || call.name == "TSK_Read") {
-      const std::int32_t handle = call.numbers.at(0);
-      const auto it = std::find(open.begin(), open.end(), handle);
-      if (it == open.end()) {
-        ADD_FAILURE() << "call " << i << " " << call.Describe() << " uses a handle that is not open";
-      } else if (call.name == "TSK_Close") {
-        open.erase(it);
-      }
-    }
-  }
-  for (const auto handle : open) ADD_FAILURE() << "handle " << handle << " was opened and never closed";
-}
-
 class BlockCommandTest : public testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override { fake::Library() = {}; }
 
   void TearDown() override { fake::Reset(); }
-
-  static void Install(const fake::Script& script, const std::vector<Entry>& missing) {
-    fake::Library().script = script;
-    const auto present = [&missing](Entry e) { return std::find(missing.begin(), missing.end(), e) == missing.end(); };
-    static int dummyModule = 0;
-    LibraryHandle = present(Entry::Library) ? &dummyModule : nullptr;
-    TSK_Find = present(Entry::Find) ? &fake::Find : nullptr;
-    TSK_Open = present(Entry::Open) ? &fake::Open : nullptr;
-    TSK_Close = present(Entry::Close) ? &fake::Close : nullptr;
-    TSK_Write = present(Entry::Write) ? &fake::Write : nullptr;
-    TSK_Read = present(Entry::Read) ? &fake::Read : nullptr;
-  }
 };
 
 TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   const Scenario& s = GetParam();
-  Install(s.library, s.missing);
+  ASSERT_TRUE(fake::Install(s.missing));
+  fake::Library().script = s.library;
   std::vector<PromptAnswer> answers;
   std::vector<PromptSeen> expectedPrompts;
   for (const auto& answer : s.answers) {
@@ -190,9 +157,9 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   std::vector<fake::Call> callsWhenDone;
   try {
     if (s.command == Command::Write)
-      WriteBlock(host);
+      WriteBlock(host, kLatin1CodePage);
     else
-      ReadBlock(host);
+      ReadBlock(host, kLatin1CodePage);
     callsWhenDone = fake::Library().calls;
   } catch (const EConvertError& e) {
     thrown = Thrown::ConvertError;
@@ -214,7 +181,7 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   EXPECT_EQ(host.Prompts(), expectedPrompts);
   EXPECT_EQ(thrown, s.thrown);
   EXPECT_EQ(message, s.message);
-  ExpectOpensAndClosesBalance(callsWhenDone);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(callsWhenDone));
 }
 
 using fake::CloseCall;
@@ -325,7 +292,8 @@ const Scenario kWriting[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"5 \u20AC"}})
         .Log({kFoundOne, kUidTyped})
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
-        .Throws(Thrown::EncodingError, L"U+20AC cannot be held by the code page"),
+        .Throws(Thrown::EncodingError, L"The text contains characters that the system code page (28591) can not "
+                                       L"hold; nothing was written to the dongle"),
     Write("WriteFailureIsShownAndCloses")
         .WriteResult(-3)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"4"}, {Ask::Data, L"text"}})
@@ -402,33 +370,33 @@ const std::wstring kNotExported = L"Can not run the command: Tessik.dll does not
 
 // A command that cannot run says what is missing and calls nothing.
 const Scenario kMissingEntries[] = {
-    Write("WriteLibraryNotLoaded").Missing({Entry::Library}).Log({kNotLoaded}),
-    Read("ReadLibraryNotLoaded").Missing({Entry::Library}).Log({kNotLoaded}),
+    Write("WriteLibraryNotLoaded").Missing({fake::kLibraryItself}).Log({kNotLoaded}),
+    Read("ReadLibraryNotLoaded").Missing({fake::kLibraryItself}).Log({kNotLoaded}),
     Write("NotLoadedAndNothingResolvedIsOneLine")
-        .Missing({Entry::Library, Entry::Find, Entry::Open, Entry::Close, Entry::Write, Entry::Read})
+        .Missing({fake::kLibraryItself, "TSK_Find", "TSK_Open", "TSK_Close", "TSK_Write", "TSK_Read"})
         .Log({kNotLoaded}),
-    Write("WriteRefusesWithoutTskWrite").Missing({Entry::Write}).Log({kNotExported + L"TSK_Write"}),
+    Write("WriteRefusesWithoutTskWrite").Missing({"TSK_Write"}).Log({kNotExported + L"TSK_Write"}),
     Read("ReadRunsWithoutTskWrite")
         .ReadFill("still readable")
-        .Missing({Entry::Write})
+        .Missing({"TSK_Write"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"still readable"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
-    Read("ReadRefusesWithoutTskRead").Missing({Entry::Read}).Log({kNotExported + L"TSK_Read"}),
+    Read("ReadRefusesWithoutTskRead").Missing({"TSK_Read"}).Log({kNotExported + L"TSK_Read"}),
     Write("WriteRunsWithoutTskRead")
-        .Missing({Entry::Read})
+        .Missing({"TSK_Read"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
-    Write("WriteRefusesWithoutTskFind").Missing({Entry::Find}).Log({kNotExported + L"TSK_Find"}),
-    Read("ReadRefusesWithoutTskOpen").Missing({Entry::Open}).Log({kNotExported + L"TSK_Open"}),
-    Write("WriteRefusesWithoutTskClose").Missing({Entry::Close}).Log({kNotExported + L"TSK_Close"}),
-    Read("ReadRefusesWithoutTskClose").Missing({Entry::Close}).Log({kNotExported + L"TSK_Close"}),
+    Write("WriteRefusesWithoutTskFind").Missing({"TSK_Find"}).Log({kNotExported + L"TSK_Find"}),
+    Read("ReadRefusesWithoutTskOpen").Missing({"TSK_Open"}).Log({kNotExported + L"TSK_Open"}),
+    Write("WriteRefusesWithoutTskClose").Missing({"TSK_Close"}).Log({kNotExported + L"TSK_Close"}),
+    Read("ReadRefusesWithoutTskClose").Missing({"TSK_Close"}).Log({kNotExported + L"TSK_Close"}),
     Read("ReadNamesEveryMissingEntry")
-        .Missing({Entry::Find, Entry::Open, Entry::Close, Entry::Write, Entry::Read})
+        .Missing({"TSK_Find", "TSK_Open", "TSK_Close", "TSK_Write", "TSK_Read"})
         .Log({kNotExported + L"TSK_Find, TSK_Open, TSK_Read, TSK_Close"}),
     Write("WriteNamesEveryMissingEntry")
-        .Missing({Entry::Find, Entry::Close, Entry::Write})
+        .Missing({"TSK_Find", "TSK_Close", "TSK_Write"})
         .Log({kNotExported + L"TSK_Find, TSK_Write, TSK_Close"}),
 };
 INSTANTIATE_TEST_SUITE_P(MissingEntries, BlockCommandTest, testing::ValuesIn(kMissingEntries), ScenarioName);

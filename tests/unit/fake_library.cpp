@@ -1,4 +1,4 @@
-#include "fake_library.h"
+#include "tests/unit/fake_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,13 @@
 namespace fake {
 
 namespace {
+
+// The fake that stands for each entry, chosen by the entry's type.
+TSK_FindProc FakeFor(const TSK_FindProc&) { return &Find; }
+TSK_OpenProc FakeFor(const TSK_OpenProc&) { return &Open; }
+TSK_WriteProc FakeFor(const TSK_WriteProc&) { return &Write; }
+TSK_ReadProc FakeFor(const TSK_ReadProc&) { return &Read; }
+TSK_CloseProc FakeFor(const TSK_CloseProc&) { return &Close; }
 
 std::string Quoted(const std::string& bytes) {
   std::string out = "\"";
@@ -48,12 +55,40 @@ Recorder& Library() {
 void Reset() {
   // Not Unbind: the handle is a dummy that no loader may free.
   LibraryHandle = nullptr;
-  TSK_Find = nullptr;
-  TSK_Open = nullptr;
-  TSK_Close = nullptr;
-  TSK_Write = nullptr;
-  TSK_Read = nullptr;
+  ForEachEntry([](auto& entry, const char*) { entry = nullptr; });
   Library() = {};
+}
+
+bool Install(const std::vector<std::string>& missing) {
+  std::vector<std::string> unknown = missing;
+  const auto leftOut = [&missing, &unknown](const char* name) {
+    std::erase(unknown, name);
+    return std::find(missing.begin(), missing.end(), name) != missing.end();
+  };
+  static int dummyModule = 0;
+  LibraryHandle = leftOut(kLibraryItself) ? nullptr : &dummyModule;
+  ForEachEntry([&leftOut](auto& entry, const char* name) { entry = leftOut(name) ? nullptr : FakeFor(entry); });
+  return unknown.empty();
+}
+
+testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls) {
+  bool isOpen = false;
+  std::int32_t open = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    const bool usesHandle = call.name == "TSK_Write" || call.name == "TSK_Read" || call.name == "TSK_Close";
+    if (call.name == "TSK_Open" && call.result >= 0) {
+      if (isOpen) return testing::AssertionFailure() << "call " << i << " opens a second dongle: " << call.Describe();
+      isOpen = true;
+      open = call.result;
+    } else if (usesHandle && (!isOpen || call.numbers.at(0) != open)) {
+      return testing::AssertionFailure() << "call " << i << " uses a handle that is not open: " << call.Describe();
+    } else if (call.name == "TSK_Close") {
+      isOpen = false;
+    }
+  }
+  if (isOpen) return testing::AssertionFailure() << "handle " << open << " was opened and never closed";
+  return testing::AssertionSuccess();
 }
 
 std::string Call::Describe() const {

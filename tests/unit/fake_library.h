@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "head.h"
+#include <gtest/gtest.h>
+
+#include "device/head.h"
 
 namespace fake {
 
@@ -46,6 +48,20 @@ Recorder& Library();
 
 // Empties the entry table and the library handle, and forgets all calls.
 void Reset();
+
+// Stands for the library's module handle; no loader may free it.
+inline constexpr const char* kLibraryItself = "Tessik.dll";
+
+// Sets the library handle to a dummy and binds every entry to its fake, except those
+// named in missing: export names, or kLibraryItself for the handle. False when a name
+// is neither, so a misspelt entry cannot leave a test running against the full table.
+bool Install(const std::vector<std::string>& missing = {});
+
+// The open/close balance every run of the commands keeps: each successful TSK_Open is
+// closed exactly once with its own handle before anything else is opened, TSK_Write,
+// TSK_Read and TSK_Close are only called on the handle open at the time, and nothing
+// is left open at the end.
+testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
 
 std::int32_t TSK_API Find();
 std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId);

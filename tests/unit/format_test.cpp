@@ -1,4 +1,4 @@
-#include "format.h"
+#include "vcl/core/format.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,12 @@ TEST(FormatHex, RendersTheUnsignedPatternInUpperCaseWithoutLeadingZeros) {
 TEST(FormatHex, FillsThePlaceholderInsideALine) {
   EXPECT_EQ(Format(L"Find: %x tessik;", 16), L"Find: 10 tessik;");
   EXPECT_EQ(Format(L"ERROR: %x; see the guide.", -5), L"ERROR: FFFFFFFB; see the guide.");
+}
+
+TEST(FormatDecimal, RendersTheUnsignedValueWithoutLeadingZeros) {
+  EXPECT_EQ(Decimal(0), L"0");
+  EXPECT_EQ(Decimal(65001), L"65001");
+  EXPECT_EQ(Decimal(4294967295u), L"4294967295");
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "block_commands.h"
-#include "exception.h"
-#include "fake_library.h"
-#include "head.h"
-#include "scripted_host.h"
+#include "app/block_commands.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/core/exception.h"
+#include "tests/unit/fake_library.h"
+#include "device/head.h"
+#include "tests/unit/scripted_host.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
   };
   const std::vector<std::wstring> numbers = {L"0", L"2", L"9", L"-1", L"$FF", L"12x", L"", L" 7", L"x"};
   const std::vector<std::wstring> texts = {L"", L"Hi", L"Gr\x00FC\x00DF" L"e", L"\x20AC 5", std::wstring(255, L'a')};
-  int dummyModule = 0;
 
   const std::wregex allowed(
       LR"(Find: [0-9A-F]+ tessik;|ERROR: Not found any tessik|ERROR: [0-9A-F]+; Please refer to Developer Guide for error descriptions\.|Write OK|Data read from the dongle: .*|Can not run the command: .*)");
@@ -55,12 +55,12 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     script.read = pickResult();
     script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, 513)(random), 'r');
 
-    LibraryHandle = chance(97) ? &dummyModule : nullptr;
-    TSK_Find = chance(97) ? &fake::Find : nullptr;
-    TSK_Open = chance(97) ? &fake::Open : nullptr;
-    TSK_Close = chance(97) ? &fake::Close : nullptr;
-    TSK_Write = chance(97) ? &fake::Write : nullptr;
-    TSK_Read = chance(97) ? &fake::Read : nullptr;
+    std::vector<std::string> missing;
+    if (!chance(97)) missing.push_back(fake::kLibraryItself);
+    ForEachEntry([&](const auto&, const char* name) {
+      if (!chance(97)) missing.push_back(name);
+    });
+    ASSERT_TRUE(fake::Install(missing));
     const bool writing = chance(50);
     const bool complete = LibraryHandle && TSK_Find && TSK_Open && TSK_Close && (writing ? TSK_Write != nullptr : TSK_Read != nullptr);
 
@@ -71,20 +71,15 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     answers.push_back(chance(10) ? kCancel : PromptAnswer(texts[random() % texts.size()]));
     ScriptedHost host(answers);
 
-    bool closedBeforeThrow = true;
+    // The dongle must already be closed while an error is on its way to the box.
+    testing::AssertionResult balancedWhenDone = testing::AssertionSuccess();
     try {
-      writing ? WriteBlock(host) : ReadBlock(host);
+      writing ? WriteBlock(host, kLatin1CodePage) : ReadBlock(host, kLatin1CodePage);
     } catch (const Exception&) {
       ++raised;
-      // The dongle must already be closed while the error is on its way to the box.
-      int opens = 0, closes = 0;
-      for (const auto& call : fake::Library().calls) {
-        opens += call.name == "TSK_Open" && call.result >= 0;
-        closes += call.name == "TSK_Close";
-      }
-      closedBeforeThrow = opens == closes;
+      balancedWhenDone = fake::OpensAndClosesBalance(fake::Library().calls);
     }
-    EXPECT_TRUE(closedBeforeThrow);
+    EXPECT_TRUE(balancedWhenDone);
 
     const auto& calls = fake::Library().calls;
     refused += !complete;
@@ -96,21 +91,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
       EXPECT_TRUE(calls.empty()) << "called with an empty entry";
     }
 
-    bool isOpen = false;
-    std::int32_t current = -1;
-    for (const auto& call : calls) {
-      if (call.name == "TSK_Open" && call.result >= 0) {
-        EXPECT_FALSE(isOpen) << "a second dongle opened";
-        isOpen = true;
-        current = call.result;
-      } else if (call.name == "TSK_Write" || call.name == "TSK_Read") {
-        EXPECT_TRUE(isOpen && call.numbers.at(0) == current) << call.Describe();
-      } else if (call.name == "TSK_Close") {
-        EXPECT_TRUE(isOpen && call.numbers.at(0) == current) << "closed what was not open: " << call.Describe();
-        isOpen = false;
-      }
-    }
-    EXPECT_FALSE(isOpen) << "left open";
+    EXPECT_TRUE(fake::OpensAndClosesBalance(calls));
 
     for (const auto& line : host.Log()) {
       // The echoed UID is the one line that is the user's own text.

@@ -1,7 +1,7 @@
 // The frame is moved onto the work area, never shrunk.
 #include <gtest/gtest.h>
 
-#include "screen_fit.h"
+#include "vcl/core/screen_fit.h"
 
 // Found by argument lookup, so beside Bounds.
 static bool operator==(const Bounds& a, const Bounds& b) {

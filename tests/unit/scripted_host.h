@@ -1,5 +1,5 @@
-// A CommandHost for native tests: answers prompts from a script, records every
-// prompt and log line, and converts text as Latin-1 (each byte is U+0000..U+00FF).
+// A CommandHost for native tests: answers prompts from a script, and records every
+// prompt and log line.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_host.h"
+#include "app/command_host.h"
 
 struct PromptSeen {
   std::wstring caption;
@@ -31,9 +31,6 @@ class ScriptedHost final : public CommandHost {
   // A prompt beyond the script is recorded and answered with Cancel.
   std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
                                          std::wstring_view initialText) override;
-  // Throws EEncodingError naming the first character above U+00FF.
-  std::string ToLibraryText(std::wstring_view text) override;
-  std::wstring FromLibraryText(std::string_view bytes) override;
 
   const std::vector<std::wstring>& Log() const { return log_; }
   const std::vector<PromptSeen>& Prompts() const { return prompts_; }
@@ -43,6 +40,3 @@ class ScriptedHost final : public CommandHost {
   std::vector<std::wstring> log_;
   std::vector<PromptSeen> prompts_;
 };
-
-// The message of the EEncodingError that ToLibraryText raises for c.
-std::wstring NotInCodePageMessage(wchar_t c);

@@ -1,10 +1,10 @@
-#include "str_to_int.h"
+#include "vcl/core/str_to_int.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "exception.h"
+#include "vcl/core/exception.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "form.h"
-#include "input_query.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/form.h"
+#include "vcl/win32/input_query.h"
 
 namespace {
 

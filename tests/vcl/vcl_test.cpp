@@ -11,15 +11,16 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "ansi_text.h"
-#include "application.h"
-#include "clipboard.h"
-#include "exception.h"
-#include "controls.h"
-#include "dpi.h"
-#include "form.h"
-#include "input_query.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/clipboard.h"
+#include "vcl/core/exception.h"
+#include "vcl/win32/controls.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/win32/form.h"
+#include "vcl/win32/input_query.h"
 
 namespace {
 
@@ -314,6 +315,28 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   EXPECT_EQ(after.fontHeight, -16);  // 12 points at 96 DPI
   EXPECT_GE(after.edit.right - after.edit.left, (before.edit.right - before.edit.left) * 13 / 10);
   EXPECT_GE(after.edit.bottom - after.edit.top, (before.edit.bottom - before.edit.top) * 13 / 10);
+}
+
+// Each control takes the notifications it sends; Enter and Esc arrive as IDOK and
+// IDCANCEL with no control behind them and start nothing.
+TEST(Commands, GoToTheControlThatSentThem) {
+  LogForm* form = nullptr;
+  Application.CreateForm(form);
+  form->Show();
+  std::vector<std::wstring> clicked;
+  form->Write.OnClick = [&clicked] { clicked.push_back(L"Write"); };
+  form->Read.OnClick = [&clicked] { clicked.push_back(L"Read"); };
+  SendMessageW(form->Read.Handle(), BM_CLICK, 0, 0);
+  for (const WPARAM id : {IDOK, IDCANCEL}) SendMessageW(form->Handle(), WM_COMMAND, id, 0);
+  SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(form->List.Handle()));
+  SendMessageW(form->Write.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicked, (std::vector<std::wstring>{L"Read", L"Write"}));
+
+  // Enter presses the focused button, and nothing while the list has the focus.
+  SetFocus(form->Read.Handle());
+  EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELRESULT(3, DC_HASDEFID));
+  SetFocus(form->List.Handle());
+  EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), 0);
 }
 
 }  // namespace

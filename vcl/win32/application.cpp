@@ -1,11 +1,11 @@
-#include "application.h"
+#include "vcl/win32/application.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ansi_text.h"
-#include "dpi.h"
-#include "exception.h"
+#include "vcl/core/ansi_text.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/core/exception.h"
 
 TApplication Application;
 

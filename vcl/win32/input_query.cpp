@@ -1,13 +1,13 @@
-#include "input_query.h"
+#include "vcl/win32/input_query.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "application.h"
-#include "dialog_template.h"
-#include "dpi.h"
-#include "unique_handles.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/dialog_template.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/win32/unique_handles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "vcl/win32/dialog_template.h"
 
 namespace {
 

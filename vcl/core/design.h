@@ -14,6 +14,7 @@ struct FormDesign {
   Bounds bounds;  // the outer window, frame included
   const wchar_t* fontName;
   int fontHeight;  // negative: character height, as in LOGFONT
+  int icon = 0;    // the resource id of the window's icon; 0: the system's default
 };
 
 struct ListBoxDesign {

@@ -1,8 +1,8 @@
-#include "str_to_int.h"
+#include "vcl/core/str_to_int.h"
 
 #include <string>
 
-#include "exception.h"
+#include "vcl/core/exception.h"
 
 namespace {
 

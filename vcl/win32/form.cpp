@@ -1,23 +1,22 @@
-#include "form.h"
+#include "vcl/win32/form.h"
 
 #include <utility>
 
-#include "application.h"
-#include "dpi.h"
-#include "screen_fit.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/core/screen_fit.h"
 
 namespace {
 
-constexpr wchar_t kIconResource = 1;
-
-void RegisterFormClass(const wchar_t* className, WNDPROC windowProc) {
+void RegisterFormClass(const FormDesign& design, WNDPROC windowProc) {
+  const wchar_t* className = design.className;
   WNDCLASSEXW windowClass{};
   if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &windowClass)) return;
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource),
+  windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon),
                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -33,7 +32,7 @@ TForm::~TForm() {
 }
 
 void TForm::Create() {
-  RegisterFormClass(design_.className, &TForm::WindowProc);
+  RegisterFormClass(design_, &TForm::WindowProc);
   const Bounds& b = design_.bounds;
   CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top,
                   b.width, b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
@@ -53,11 +52,6 @@ void TForm::PlaceOnScreen() {
   }
   SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TForm::Insert(TButton& button) {
-  Insert(static_cast<TControl&>(button));
-  buttons_.push_back(&button);
 }
 
 void TForm::Rescale(int dpi) {
@@ -109,13 +103,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
-      // Only a click of one of our buttons: Enter and Esc arrive as IDOK and IDCANCEL with no control.
-      if (HIWORD(wParam) == BN_CLICKED && lParam != 0) Click(reinterpret_cast<HWND>(lParam));
+      // Only a control's own notification: Enter and Esc arrive as IDOK and IDCANCEL with no control.
+      if (TControl* control = ComponentOf(reinterpret_cast<HWND>(lParam))) control->Command(HIWORD(wParam));
       return 0;
     case DM_GETDEFID: {
       // Enter presses the focused button, as in a dialog; elsewhere there is no default button.
-      const TButton* button = ButtonOf(GetFocus());
-      return button ? MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID) : 0;
+      const TControl* focused = ComponentOf(GetFocus());
+      return focused && focused->IsPushButton() ? MAKELRESULT(GetDlgCtrlID(focused->Handle()), DC_HASDEFID) : 0;
     }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -145,15 +139,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-void TForm::Click(HWND control) {
-  TButton* button = ButtonOf(control);
-  if (button != nullptr && button->OnClick) button->OnClick();
-}
-
-TButton* TForm::ButtonOf(HWND control) const {
-  if (control == nullptr) return nullptr;
-  for (TButton* button : buttons_) {
-    if (button->Handle() == control) return button;
+TControl* TForm::ComponentOf(HWND window) const {
+  if (window == nullptr) return nullptr;
+  for (TControl* control : components_) {
+    if (control->Handle() == window) return control;
   }
   return nullptr;
 }

@@ -1,4 +1,4 @@
-#include "clipboard.h"
+#include "vcl/win32/clipboard.h"
 
 #include <cstring>
 

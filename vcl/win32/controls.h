@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design.h"
+#include "vcl/core/design.h"
 
 class TControl {
  public:
@@ -21,6 +21,11 @@ class TControl {
 
   // Puts the control at its designed bounds scaled to dpi, in the given font.
   virtual void Place(int dpi, HFONT font);
+
+  // A WM_COMMAND notification this control sent its form, e.g. BN_CLICKED.
+  virtual void Command(WORD) {}
+  // Enter presses it while it has the focus, as a push button in a dialog.
+  virtual bool IsPushButton() const { return false; }
 
  protected:
   // Creates the control's window as a child of parent with the given id.
@@ -62,7 +67,7 @@ class TButton : public TControl {
   std::function<void()> OnClick;
 
   void Create(HWND parent, int id, const ButtonDesign& design);
+  // BN_CLICKED runs OnClick.
+  void Command(WORD notification) override;
+  bool IsPushButton() const override { return true; }
 };
-
-// Designed pixels are at 96 DPI.
-inline int ScaleToDpi(int value, int dpi) { return MulDiv(value, dpi, 96); }

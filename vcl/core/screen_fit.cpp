@@ -1,4 +1,4 @@
-#include "screen_fit.h"
+#include "vcl/core/screen_fit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "controls.h"
-#include "design.h"
-#include "unique_handles.h"
+#include "vcl/win32/controls.h"
+#include "vcl/core/design.h"
+#include "vcl/win32/unique_handles.h"
 
 class TForm {
  public:
@@ -34,16 +34,15 @@ class TForm {
   // A form may defer a close request, e.g. while a command is running.
   virtual bool CanClose() { return true; }
 
-  // Takes a created control into the form's layout, font and scaling.
+  // Takes a created control into the form's layout, font and scaling, and hands it
+  // the WM_COMMAND notifications it sends.
   void Insert(TControl& control) { components_.push_back(&control); }
-  // Also routes BN_CLICKED from this button to its OnClick.
-  void Insert(TButton& button);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void Click(HWND control);
-  TButton* ButtonOf(HWND control) const;
+  // The inserted control with this window, or null.
+  TControl* ComponentOf(HWND window) const;
   // As a dialog does: the focus goes back to the control that had it, or to the first one.
   void RestoreFocus();
   // Scales the font and every component's designed bounds to dpi.
@@ -56,6 +55,5 @@ class TForm {
   int dpi_ = 96;
   UniqueFont font_;
   std::vector<TControl*> components_;
-  std::vector<TButton*> buttons_;
   HWND focused_ = nullptr;  // the control that had the focus when the form was deactivated
 };

@@ -1,6 +1,6 @@
-#include "dpi.h"
+#include "vcl/win32/dpi.h"
 
-#include "unique_handles.h"
+#include "vcl/win32/unique_handles.h"
 
 int SystemDpi() {
   const WindowDc screen;

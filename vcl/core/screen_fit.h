@@ -1,7 +1,7 @@
 // Keeping a window on its monitor's work area.
 #pragma once
 
-#include "design.h"
+#include "vcl/core/design.h"
 
 // The window moved, never resized, just enough to lie inside the area; to the
 // area's left or top edge where it is wider or taller than the area.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
+#include "vcl/win32/form.h"
 
 class TApplication {
  public:

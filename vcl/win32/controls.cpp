@@ -1,13 +1,14 @@
-#include "controls.h"
+#include "vcl/win32/controls.h"
 
 #include <commctrl.h>
 
 #include <memory>
 #include <type_traits>
 
-#include "application.h"
-#include "clipboard.h"
-#include "unique_handles.h"
+#include "vcl/win32/application.h"
+#include "vcl/win32/clipboard.h"
+#include "vcl/win32/dpi.h"
+#include "vcl/win32/unique_handles.h"
 
 namespace {
 
@@ -157,4 +158,8 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
 
 void TButton::Create(HWND parent, int id, const ButtonDesign& design) {
   CreateWindowFor(parent, id, L"Button", design.caption, BS_PUSHBUTTON, design.bounds);
+}
+
+void TButton::Command(WORD notification) {
+  if (notification == BN_CLICKED && OnClick) OnClick();
 }
