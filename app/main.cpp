@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "app/block_commands.h"
+#include "app/main_form.h"
+#include "device/head.h"
 #include "vcl/core/ansi_text.h"
 #include "vcl/win32/application.h"
-#include "app/block_commands.h"
-#include "device/head.h"
 #include "vcl/win32/input_query.h"
-#include "app/main_form.h"
 
 TForm1* Form1 = nullptr;
 

@@ -4,8 +4,14 @@
 #include "app/resources/resource_ids.h"
 #include "vcl/core/design.h"
 
-inline constexpr FormDesign kForm1Design{L"TForm1", L"Init TESSIK", {425, 313, 600, 400}, L"MS Sans Serif", -11,
-                                         kIconResource};
+inline constexpr FormDesign kForm1Design{
+    .className = L"TForm1",
+    .caption = L"Init TESSIK",
+    .bounds = {425, 313, 600, 400},
+    .fontName = L"MS Sans Serif",
+    .fontHeight = -11,
+    .icon = kIconResource,
+};
 inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};
 inline constexpr ButtonDesign kButton3Design{L"Write", {240, 328, 75, 25}};
 inline constexpr ButtonDesign kButton4Design{L"Read", {456, 328, 75, 25}};

@@ -3,13 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "vcl/core/format.h"
-#include "device/head.h"
-#include "vcl/core/str_to_int.h"
 #include "app/texts.h"
+#include "device/head.h"
+#include "vcl/core/format.h"
+#include "vcl/core/str_to_int.h"
 
-OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept
-    : handle_(std::exchange(other.handle_, kMovedFrom)) {}
+OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept : handle_(std::exchange(other.handle_, kMovedFrom)) {}
 
 OpenedDongle::~OpenedDongle() {
   if (handle_ != kMovedFrom && TSK_Close != nullptr) TSK_Close(handle_);
@@ -19,9 +18,7 @@ std::optional<std::wstring> Ask(CommandHost& host, const PromptText& prompt) {
   return host.InputQuery(kPromptCaption, prompt.question, prompt.initialText);
 }
 
-void AddLibraryErrorLine(CommandHost& host, std::int32_t code) {
-  host.AddLogLine(Format(kLibraryErrorLine, code));
-}
+void AddLibraryErrorLine(CommandHost& host, std::int32_t code) { host.AddLogLine(Format(kLibraryErrorLine, code)); }
 
 std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo) {
   const std::int32_t found = TSK_Find();

@@ -2,8 +2,8 @@
 // The file and the program are called sample as designed.
 #include <windows.h>
 
-#include "vcl/win32/application.h"
 #include "app/main.h"
+#include "vcl/win32/application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application.Initialize();

@@ -16,6 +16,7 @@ inline constexpr PromptText kDataPrompt{L"Please input write data :",
 
 inline constexpr const wchar_t* kFoundLine = L"Find: %x tessik;";
 inline constexpr const wchar_t* kNoneFoundLine = L"ERROR: Not found any tessik";
-inline constexpr const wchar_t* kLibraryErrorLine = L"ERROR: %x; Please refer to Developer Guide for error descriptions.";
+inline constexpr const wchar_t* kLibraryErrorLine =
+    L"ERROR: %x; Please refer to Developer Guide for error descriptions.";
 inline constexpr const wchar_t* kWriteOkLine = L"Write OK";
 inline constexpr const wchar_t* kDataReadLabel = L"Data read from the dongle: ";

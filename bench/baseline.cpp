@@ -25,8 +25,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5,
-                         10, 580, 303),
+      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5, 10,
+                         580, 303),
                    LB_SETITEMHEIGHT, 0, 13);
       Child(window, L"Button", L"Write", BS_PUSHBUTTON, 2, 240, 328, 75, 25);
       Child(window, L"Button", L"Read", BS_PUSHBUTTON, 3, 456, 328, 75, 25);
@@ -60,8 +60,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"TBaseline";
   RegisterClassExW(&windowClass);
-  HWND window = CreateWindowExW(0, L"TBaseline", L"Init TESSIK", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 425, 313,
-                                600, 400, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, L"TBaseline", L"Init TESSIK", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 425, 313, 600,
+                                400, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   MSG message{};

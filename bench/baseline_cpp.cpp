@@ -14,9 +14,9 @@ HFONT font = nullptr;
 
 HWND Child(HWND parent, const std::wstring& className, const std::wstring& text, DWORD style, int id, int x, int y,
            int w, int h) {
-  HWND child = CreateWindowExW(0, className.c_str(), text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y,
-                               w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND child =
+      CreateWindowExW(0, className.c_str(), text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h,
+                      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (child == nullptr) throw std::runtime_error("CreateWindowExW failed");
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
@@ -35,8 +35,8 @@ LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5,
-                         10, 580, 303),
+      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5, 10,
+                         580, 303),
                    LB_SETITEMHEIGHT, 0, 13);
       Child(window, L"Button", L"Write", BS_PUSHBUTTON, 2, 240, 328, 75, 25);
       Child(window, L"Button", L"Read", BS_PUSHBUTTON, 3, 456, 328, 75, 25);

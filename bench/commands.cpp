@@ -133,8 +133,8 @@ Prompt WaitForPrompt(const Running& tool, HWND previous, const std::wstring& lab
           throw std::runtime_error("a message box instead of a prompt: " + gui::Narrow(shown));
         }
         if (shown.rfind(label, 0) != 0) {
-          throw std::runtime_error("unexpected prompt \"" + gui::Narrow(shown) + "\", wanted \"" +
-                                   gui::Narrow(label) + "\"");
+          throw std::runtime_error("unexpected prompt \"" + gui::Narrow(shown) + "\", wanted \"" + gui::Narrow(label) +
+                                   "\"");
         }
         return prompt;
       },
@@ -181,10 +181,10 @@ Pair RunPair(const Running& tool, int number, HWND& lastPrompt) {
   const std::wstring block = std::to_wstring(number % 5);
   const std::wstring text = L"bench line " + std::to_wstring(number);
   Pair pair;
-  pair.write = RunCommand(tool, tool.write,
-                          {{L"please input uid", kUid}, {L"Please input write block", block},
-                           {L"Please input write data", text}},
-                          kLinesPerWrite, lastPrompt);
+  pair.write = RunCommand(
+      tool, tool.write,
+      {{L"please input uid", kUid}, {L"Please input write block", block}, {L"Please input write data", text}},
+      kLinesPerWrite, lastPrompt);
   pair.read = RunCommand(tool, tool.read, {{L"please input uid", kUid}, {L"Please input write block", block}},
                          kLinesPerRead, lastPrompt);
   const std::wstring last = tool.Line(tool.Count() - 1);
@@ -246,9 +246,10 @@ int wmain(int argc, wchar_t** argv) {
       both.push_back(pair.write + pair.read);
       total += pair.write + pair.read;
     }
-    std::printf("%d write+read pairs through the window (%d commands), click to last log line, %lu ms pause"
-                " before each click\n",
-                options.pairs, 2 * options.pairs, static_cast<unsigned long>(options.pauseMs));
+    std::printf(
+        "%d write+read pairs through the window (%d commands), click to last log line, %lu ms pause"
+        " before each click\n",
+        options.pairs, 2 * options.pairs, static_cast<unsigned long>(options.pauseMs));
     std::printf("  total %.2f s timed (%.2f s with the pauses), per command %.2f ms (mean)\n", total, wall,
                 total / (2.0 * options.pairs) * 1000);
     std::printf("  median: write %.2f ms, read %.2f ms, pair %.2f ms\n", bench::Median(writes) * 1000,
@@ -285,8 +286,9 @@ int wmain(int argc, wchar_t** argv) {
       longLog.push_back((l1.write + l1.read) / (kLinesPerWrite + kLinesPerRead));
     }
     std::printf("\nappend cost per log line, line 100 against line %d\n", options.lines);
-    std::printf("  through commands, median pair time / 5 lines, %zu pairs each, taking turns: lines %d-%d against %d-%d\n",
-                shortLog.size(), shortFrom, fresh.Count(), longFrom, full.Count());
+    std::printf(
+        "  through commands, median pair time / 5 lines, %zu pairs each, taking turns: lines %d-%d against %d-%d\n",
+        shortLog.size(), shortFrom, fresh.Count(), longFrom, full.Count());
     PrintRatio("per line", bench::Median(shortLog), bench::Median(longLog), options.lines);
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
@@ -305,9 +307,10 @@ int wmain(int argc, wchar_t** argv) {
       smallTimes.push_back(TimedAppend(shortOne));
       largeTimes.push_back(TimedAppend(longOne));
     }
-    std::printf("  the list box alone, LB_ADDSTRING sent from here, median of 101 each, taking turns: lines 51-151"
-                " against %d-%d\n",
-                options.lines - 49, options.lines + 51);
+    std::printf(
+        "  the list box alone, LB_ADDSTRING sent from here, median of 101 each, taking turns: lines 51-151"
+        " against %d-%d\n",
+        options.lines - 49, options.lines + 51);
     PrintRatio("per line", bench::Median(smallTimes), bench::Median(largeTimes), options.lines);
     std::fflush(stdout);
     return 0;

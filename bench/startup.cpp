@@ -77,8 +77,8 @@ void RunOnce(Program& program, const fs::path& workDir, const std::wstring& envi
   const DWORD idle = WaitForInputIdle(started.process.Get(), 10000);
   if (idle != 0) throw std::runtime_error(program.name + ": WaitForInputIdle returned " + std::to_string(idle));
   const double idleAt = bench::Now();
-  HWND window = bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, program.className); },
-                               "the main window");
+  HWND window =
+      bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, program.className); }, "the main window");
   const double readyAt = bench::Now();
 
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -138,8 +138,15 @@ int wmain(int argc, wchar_t** argv) {
     programs.push_back({"tool", options.tool, folder.CopyIn(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}});
     // Binding is part of the tool's start: the simulated library sits beside it.
     folder.CopyIn(options.library, toolDir);
-    programs.push_back({"baseline", options.baseline, folder.CopyIn(options.baseline, folder.AppDir()),
-                        L"TBaseline", {}, {}, {}, {}, {}});
+    programs.push_back({"baseline",
+                        options.baseline,
+                        folder.CopyIn(options.baseline, folder.AppDir()),
+                        L"TBaseline",
+                        {},
+                        {},
+                        {},
+                        {},
+                        {}});
     for (const auto& extra : options.extras) {
       // A folder of its own, so that only the extras that ask for it have the library beside them.
       const fs::path dir = folder.MakeDir(L"extra-" + gui::Widen(extra.name));
@@ -167,8 +174,8 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("  %-16s %10llu\n", program.name.c_str(),
                   static_cast<unsigned long long>(bench::FileSize(program.source)));
     }
-    const double sizeRatio =
-        static_cast<double>(bench::FileSize(programs[0].source)) / static_cast<double>(bench::FileSize(programs[1].source));
+    const double sizeRatio = static_cast<double>(bench::FileSize(programs[0].source)) /
+                             static_cast<double>(bench::FileSize(programs[1].source));
     std::printf("  ratio tool/baseline %.3f   target <= 1.50: %s\n", sizeRatio, sizeRatio <= 1.5 ? "met" : "MISSED");
 
     // One line per program for bench/run's side-by-side table: medians, file size, and the

@@ -25,17 +25,14 @@ struct Option {
 
 std::vector<Option> OptionsOf(CommandName command) {
   switch (command) {
-    case CommandName::Find:
-      return {{L"--json", false, false}};
+    case CommandName::Find: return {{L"--json", false, false}};
     case CommandName::Write:
       return {{L"--uid", true, true}, {L"--block", true, true}, {L"--text", true, true}, {L"--json", false, false}};
     case CommandName::Read:
       return {{L"--uid", true, true}, {L"--block", true, true}, {L"--hex", false, false}, {L"--json", false, false}};
-    case CommandName::Batch:
-      return {{L"--no-verify", false, false}, {L"--json", false, false}};
+    case CommandName::Batch: return {{L"--no-verify", false, false}, {L"--json", false, false}};
     case CommandName::Help:
-    case CommandName::Version:
-      break;
+    case CommandName::Version: break;
   }
   return {};
 }
@@ -46,8 +43,8 @@ ParsedArguments Bad(std::wstring error) { return {std::nullopt, std::move(error)
 
 std::wstring TextProblem(std::wstring_view text) {
   if (text.size() > kTextLimit) {
-    return L"the text has " + std::to_wstring(text.size()) + L" characters; at most " +
-           std::to_wstring(kTextLimit) + L" fit";
+    return L"the text has " + std::to_wstring(text.size()) + L" characters; at most " + std::to_wstring(kTextLimit) +
+           L" fit";
   }
   for (const wchar_t c : text) {
     if (c == L'\r' || c == L'\n') return L"the text holds a line break";

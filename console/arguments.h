@@ -11,9 +11,9 @@ enum class CommandName { Help, Version, Find, Write, Read, Batch };
 
 struct Arguments {
   CommandName command = CommandName::Help;
-  std::wstring uid;    // as typed: number entry converts it, as at the prompt
-  std::wstring block;  // as typed
-  std::wstring text;   // write: the text, unless textFromInput
+  std::wstring uid;            // as typed: number entry converts it, as at the prompt
+  std::wstring block;          // as typed
+  std::wstring text;           // write: the text, unless textFromInput
   bool textFromInput = false;  // --text -: one line from standard input
   std::wstring file;           // batch
   bool hex = false;

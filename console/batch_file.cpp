@@ -9,9 +9,7 @@ struct Record {
   std::vector<std::wstring> fields;
 };
 
-ParsedBatchFile Failed(std::size_t line, std::wstring reason) {
-  return {{}, BatchFileError{line, std::move(reason)}};
-}
+ParsedBatchFile Failed(std::size_t line, std::wstring reason) { return {{}, BatchFileError{line, std::move(reason)}}; }
 
 }  // namespace
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "app/block_commands.h"
+#include "app/open_dongle.h"
+#include "app/texts.h"
+#include "console/json.h"
+#include "device/head.h"
 #include "vcl/core/ansi_text.h"
 #include "vcl/core/exception.h"
 #include "vcl/core/format.h"
-#include "device/head.h"
-#include "console/json.h"
-#include "app/open_dongle.h"
 #include "vcl/core/str_to_int.h"
-#include "app/texts.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ std::wstring Hex(const char* bytes, std::size_t count) {
   return text;
 }
 
-JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run, BlockOperation operation) {
+JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run,
+                     BlockOperation operation) {
   JsonObject json;
   json.Add(L"command", command)
       .Add(L"uid", NumberOf(answers.uid))
@@ -120,7 +121,8 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
-  const BlockRun run = RunBlock(BlockOperation::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
+  const BlockRun run =
+      RunBlock(BlockOperation::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
   if (arguments.json) {
     JsonObject json = BlockJson(L"write", answers, run, BlockOperation::Write);
@@ -133,7 +135,8 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
-  const BlockRun run = RunBlock(BlockOperation::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
+  const BlockRun run =
+      RunBlock(BlockOperation::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber) output.Log(run.message);
   const bool ok = run.failure == Failure::None;
   // The 512 bytes that can be text; the buffer's last byte never is.

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "vcl/core/ansi_text.h"
-#include "device/head.h"
+#include "app/version.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
-#include "app/version.h"
+#include "device/head.h"
+#include "vcl/core/ansi_text.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ std::optional<std::string> ReadWholeFile(const std::wstring& name) {
     ~File() {
       if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
-  } const file{CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr)};
+  } const file{
+      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string bytes;
   char chunk[4096];
@@ -62,11 +62,8 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
       output.Result(text);
       return ExitCode::Success;
     }
-    case CommandName::Version:
-      output.Result(L"tessik " TESSIK_VERSION_STRING);
-      return ExitCode::Success;
-    default:
-      break;
+    case CommandName::Version: output.Result(L"tessik " TESSIK_VERSION_STRING); return ExitCode::Success;
+    default: break;
   }
 
   // Everything from files and input is read before the library is touched.

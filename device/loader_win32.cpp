@@ -35,8 +35,8 @@ using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
 
 // The machine field of a PE file's header; 0 when it is not a PE file.
 WORD PeMachine(const std::wstring& path) {
-  HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE opened =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return 0;
   const UniqueFile owner(opened);
   const auto readAt = [file = owner.get()](LONG offset, void* buffer, DWORD size) {
@@ -60,8 +60,8 @@ std::wstring SystemMessage(DWORD code) {
                      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text(buffer != nullptr ? buffer : L"", length);
   LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                           text.back() == L'.')) {
+  while (!text.empty() &&
+         (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.')) {
     text.pop_back();
   }
   return text.empty() ? L"unknown error" : text;
@@ -102,8 +102,8 @@ std::wstring LoadFailureReason(const char* fileName) {
     return L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
            L"this is the 32-bit (x86) build";
   }
-  return L"Tessik.dll in the tool's folder can not be loaded: " + SystemMessage(error) + L" (error " +
-         Decimal(error) + L")";
+  return L"Tessik.dll in the tool's folder can not be loaded: " + SystemMessage(error) + L" (error " + Decimal(error) +
+         L")";
 }
 
 void* FindExport(LibraryModule module, const char* name) {

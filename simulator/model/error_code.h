@@ -22,9 +22,7 @@ enum class ErrorCode : std::int32_t {
   Internal = -11,        // unexpected failure inside the library (e.g. out of memory)
 };
 
-constexpr std::int32_t ToResult(ErrorCode code) noexcept {
-  return static_cast<std::int32_t>(code);
-}
+constexpr std::int32_t ToResult(ErrorCode code) noexcept { return static_cast<std::int32_t>(code); }
 
 // The enumerator's name, for the journal; empty for values that are no ErrorCode.
 std::string_view ErrorName(std::int32_t result) noexcept;

@@ -20,8 +20,6 @@ std::optional<std::int32_t> HandleTable::UidOf(std::int32_t handle) const {
   return found->second;
 }
 
-void HandleTable::Advance() noexcept {
-  next_ = next_ == std::numeric_limits<std::int32_t>::max() ? 1 : next_ + 1;
-}
+void HandleTable::Advance() noexcept { next_ = next_ == std::numeric_limits<std::int32_t>::max() ? 1 : next_ + 1; }
 
 }  // namespace tessik::sim

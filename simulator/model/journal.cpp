@@ -4,8 +4,7 @@
 
 namespace tessik::sim {
 
-Journal::Journal(FileSystem& files, std::uint32_t processId)
-    : files_(files), processId_(processId) {}
+Journal::Journal(FileSystem& files, std::uint32_t processId) : files_(files), processId_(processId) {}
 
 void Journal::SetPath(std::string path) { path_ = std::move(path); }
 

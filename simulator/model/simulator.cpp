@@ -26,8 +26,7 @@ std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
 
 // Write's and Read's checks, in this order: the handle (uid is empty when it is not open), the block, the
 // pointer. The text's length is Write's own.
-std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, std::int32_t block,
-                                             const void* pointer) {
+std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, std::int32_t block, const void* pointer) {
   if (!uid) return ErrorCode::BadHandle;
   if (block < 0 || static_cast<std::size_t>(block) >= kBlockCount) return ErrorCode::BadBlock;
   if (pointer == nullptr) return ErrorCode::NullPointer;
@@ -144,8 +143,7 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   return {0, "text=" + ToHex(content)};
 }
 
-std::int32_t Simulator::Finish(std::string_view call, const std::string& arguments,
-                               const Outcome& outcome) {
+std::int32_t Simulator::Finish(std::string_view call, const std::string& arguments, const Outcome& outcome) {
   std::string fields = arguments.empty() ? std::string("->") : arguments + " ->";
   fields += ' ' + std::to_string(outcome.result);
   if (outcome.forced) {
@@ -161,8 +159,8 @@ std::int32_t Simulator::Finish(std::string_view call, const std::string& argumen
 std::int32_t Simulator::Find() { return Finish("TSK_Find", {}, DoFind()); }
 
 std::int32_t Simulator::Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  const std::string arguments = "mode=" + std::to_string(mode) + " uid=" + std::to_string(uid) +
-                                ' ' + PointerField("hardwareId", hardwareId);
+  const std::string arguments =
+      "mode=" + std::to_string(mode) + " uid=" + std::to_string(uid) + ' ' + PointerField("hardwareId", hardwareId);
   return Finish("TSK_Open", arguments, DoOpen(mode, uid, hardwareId));
 }
 
@@ -184,8 +182,8 @@ std::int32_t Simulator::Write(std::int32_t handle, std::int32_t block, const cha
 }
 
 std::int32_t Simulator::Read(std::int32_t handle, std::int32_t block, char* buffer) {
-  const std::string arguments = "handle=" + std::to_string(handle) + " block=" +
-                                std::to_string(block) + ' ' + PointerField("buffer", buffer);
+  const std::string arguments =
+      "handle=" + std::to_string(handle) + " block=" + std::to_string(block) + ' ' + PointerField("buffer", buffer);
   return Finish("TSK_Read", arguments, DoRead(handle, block, buffer));
 }
 

@@ -4,9 +4,7 @@
 
 namespace tessik::sim {
 
-Dongle* State::FindDongle(std::int32_t uid) {
-  return const_cast<Dongle*>(std::as_const(*this).FindDongle(uid));
-}
+Dongle* State::FindDongle(std::int32_t uid) { return const_cast<Dongle*>(std::as_const(*this).FindDongle(uid)); }
 
 const Dongle* State::FindDongle(std::int32_t uid) const {
   for (const Dongle& dongle : dongles) {

@@ -12,8 +12,7 @@ namespace tessik::sim {
 
 namespace {
 
-constexpr std::array<std::string_view, kOperationCount> kOperationNames = {"find", "open", "close",
-                                                                          "write", "read"};
+constexpr std::array<std::string_view, kOperationCount> kOperationNames = {"find", "open", "close", "write", "read"};
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -38,8 +37,7 @@ std::optional<Number> ParseNumber(std::string_view text, int base) {
 
 // "key=value" with the expected key; nullopt for anything else.
 std::optional<std::string_view> ValueOf(std::string_view field, std::string_view key) {
-  if (field.size() <= key.size() || field.substr(0, key.size()) != key ||
-      field[key.size()] != '=') {
+  if (field.size() <= key.size() || field.substr(0, key.size()) != key || field[key.size()] != '=') {
     return std::nullopt;
   }
   return field.substr(key.size() + 1);
@@ -217,8 +215,7 @@ std::string FormatState(const State& state) {
   text += '\n';
   for (std::size_t i = 0; i < kOperationCount; ++i) {
     if (state.forced[i]) {
-      text += "force " + std::string(kOperationNames[i]) + ' ' + std::to_string(*state.forced[i]) +
-              '\n';
+      text += "force " + std::string(kOperationNames[i]) + ' ' + std::to_string(*state.forced[i]) + '\n';
     }
   }
   for (const DongleForce& force : state.dongleForced) {
@@ -226,8 +223,7 @@ std::string FormatState(const State& state) {
             std::to_string(force.result) + " uid=" + std::to_string(force.uid) + '\n';
   }
   for (const Dongle& dongle : state.dongles) {
-    text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" +
-            std::to_string(dongle.hardwareId) + '\n';
+    text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" + std::to_string(dongle.hardwareId) + '\n';
     for (std::size_t i = 0; i < kBlockCount; ++i) {
       if (!dongle.blocks[i].empty()) {
         text += "block " + std::to_string(i) + ' ' + ToHex(dongle.blocks[i]) + '\n';

@@ -34,8 +34,7 @@ ReadResult DiskFileSystem::ReadFile(const std::string& path) {
 // The standard library cannot tell whether another program is writing a file; never Busy.
 void DiskFileSystem::Pause() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content,
-                              std::string& error) {
+bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content, std::string& error) {
   std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
   if (!out) {
     error = "cannot open for writing";
@@ -50,8 +49,7 @@ bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content
   return true;
 }
 
-bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to,
-                                std::string& error) {
+bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to, std::string& error) {
   std::error_code ec;
   std::filesystem::rename(ToPath(from), ToPath(to), ec);
   if (ec) {

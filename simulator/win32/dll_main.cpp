@@ -10,11 +10,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
       DisableThreadLibraryCalls(module);
       tessik::sim::OnProcessAttach();
       break;
-    case DLL_PROCESS_DETACH:
-      tessik::sim::OnProcessDetach(reserved == nullptr);
-      break;
-    default:
-      break;
+    case DLL_PROCESS_DETACH: tessik::sim::OnProcessDetach(reserved == nullptr); break;
+    default: break;
   }
   return TRUE;
 }

@@ -51,12 +51,11 @@ void OnProcessDetach(bool byFreeLibrary) noexcept {
     Process& current = ThisProcess();
     // At process exit other threads were killed, perhaps holding the lock: never wait for it.
     const bool locked = current.mutex.try_lock();
-    const std::string handles =
-        locked ? std::to_string(current.simulator.OpenHandleCount()) : std::string("unknown");
+    const std::string handles = locked ? std::to_string(current.simulator.OpenHandleCount()) : std::string("unknown");
     current.journal.SetPath(JournalPathFromEnvironment());
-    current.journal.Record("DLL_PROCESS_DETACH",
-                           std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") +
-                               " openHandles=" + handles);
+    current.journal.Record(
+        "DLL_PROCESS_DETACH",
+        std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") + " openHandles=" + handles);
     if (locked) current.mutex.unlock();
   } catch (...) {
   }

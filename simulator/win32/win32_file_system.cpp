@@ -12,9 +12,9 @@ namespace {
 std::string LastErrorText() {
   const DWORD code = GetLastError();
   wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   std::string text = "Windows error " + std::to_string(code);
   if (length > 0 && message != nullptr) {
     std::wstring_view view(message, length);
@@ -43,8 +43,8 @@ ReadResult DiskFileSystem::ReadFile(const std::string& path) {
   // Not sharing write access: while an editor is saving in place the open fails
   // instead of handing over half a file. Sharing delete lets another process rename
   // its new state over this file meanwhile.
-  UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {ReadResult::Status::Missing, {}, {}};
@@ -67,10 +67,9 @@ ReadResult DiskFileSystem::ReadFile(const std::string& path) {
 
 void DiskFileSystem::Pause() noexcept { Sleep(20); }
 
-bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content,
-                                std::string& error) {
-  UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content, std::string& error) {
+  UniqueHandle file(
+      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   // Flushing before the rename: after a power cut the new name must not point at empty data.
   if (!file.Valid() || !WriteAll(file.Get(), content) || !FlushFileBuffers(file.Get())) {
     error = LastErrorText();
@@ -79,14 +78,12 @@ bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content
   return true;
 }
 
-bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to,
-                                  std::string& error) {
+bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to, std::string& error) {
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
   // A virus scanner or an editor may hold the old file for a moment; retry briefly.
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
     const DWORD code = GetLastError();
@@ -108,8 +105,8 @@ bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) 
   // FILE_APPEND_DATA makes each WriteFile land at the current end, even with
   // several processes journaling to the same file.
   UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
   std::string whole(line);
   whole += '\n';

@@ -25,14 +25,19 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Plain", "uid,block,text\n7,0,Hello\n-1163005939,$1F,x\n", {{2, L"7", L"0", L"Hello"}, {3, L"-1163005939", L"$1F", L"x"}}},
+    {"Plain",
+     "uid,block,text\n7,0,Hello\n-1163005939,$1F,x\n",
+     {{2, L"7", L"0", L"Hello"}, {3, L"-1163005939", L"$1F", L"x"}}},
     {"CrLfAndNoFinalLineEnd", "uid,block,text\r\n1,2,a\r\n3,4,b", {{2, L"1", L"2", L"a"}, {3, L"3", L"4", L"b"}}},
     {"Bom", "\xEF\xBB\xBFuid,block,text\n1,0,a\n", {{2, L"1", L"0", L"a"}}},
     {"QuotedCommaAndQuotes", "uid,block,text\n1,0,\"Smith, \"\"Jr\"\"\"\n", {{2, L"1", L"0", L"Smith, \"Jr\""}}},
     {"QuotedEmptyAndUnquotedEmpty", "uid,block,text\n1,0,\"\"\n2,1,\n", {{2, L"1", L"0", L""}, {3, L"2", L"1", L""}}},
     {"BlanksKept", "uid,block,text\n 1 ,0, two words \n", {{2, L" 1 ", L"0", L" two words "}}},
     {"BlankLinesSkipped", "uid,block,text\n\n1,0,a\n\r\n", {{3, L"1", L"0", L"a"}}},
-    {"Utf8", "uid,block,text\n1,0,Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\n", {{2, L"1", L"0", L"Gr\u00FC\u00DFe \u4E2D"}}},
+    {"Utf8",
+     "uid,block,text\n1,0,Gr\xC3\xBC\xC3\x9F"
+     "e \xE4\xB8\xAD\n",
+     {{2, L"1", L"0", L"Gr\u00FC\u00DFe \u4E2D"}}},
     {"HeaderOnly", "uid,block,text\n"},
 
     {"Empty", "", {}, 1, L"header line uid,block,text is missing"},
@@ -44,7 +49,12 @@ const Case kCases[] = {
     {"QuoteInsideUnquoted", "uid,block,text\n1,0,a\"b\n", {}, 2, L"quote in a field that does not start with one"},
     {"TextAfterClosingQuote", "uid,block,text\n1,0,\"a\"b\n", {}, 2, L"closing quote is followed"},
     {"LoneCarriageReturn", "uid,block,text\n1,0,a\rb\n", {}, 2, L"carriage return"},
-    {"NotUtf8", "uid,block,text\n1,0,ok\n1,0,Gr\xFC\xDF" "e\n", {}, 3, L"not valid UTF-8"},
+    {"NotUtf8",
+     "uid,block,text\n1,0,ok\n1,0,Gr\xFC\xDF"
+     "e\n",
+     {},
+     3,
+     L"not valid UTF-8"},
 };
 
 // Test names show the case name, not its bytes.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/fake_library.h"
-#include "device/head.h"
 #include "console/operations.h"
+#include "device/head.h"
+#include "tests/unit/fake_library.h"
 #include "vcl/core/ansi_text.h"
 
 namespace {
@@ -58,27 +58,78 @@ fake::Script With(std::int32_t find, std::int32_t open, std::int32_t operationRe
 
 const Case kCases[] = {
     {"WriteOk", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
-    {"WritePositiveResultIsSuccess", BlockOperation::Write, With(2, 7, 3), {L"5", L"0", L"hi"}, Failure::None,
-     ExitCode::Success, L""},
+    {"WritePositiveResultIsSuccess",
+     BlockOperation::Write,
+     With(2, 7, 3),
+     {L"5", L"0", L"hi"},
+     Failure::None,
+     ExitCode::Success,
+     L""},
     {"ReadOk", BlockOperation::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
-    {"FindError", BlockOperation::Write, With(-5, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryError,
-     ExitCode::LibraryError, L"ERROR: FFFFFFFB; Please refer"},
-    {"NoDongle", BlockOperation::Read, With(0, 7, 0), {L"5", L"0", L""}, Failure::NoDongle, ExitCode::LibraryError,
+    {"FindError",
+     BlockOperation::Write,
+     With(-5, 7, 0),
+     {L"5", L"0", L"hi"},
+     Failure::LibraryError,
+     ExitCode::LibraryError,
+     L"ERROR: FFFFFFFB; Please refer"},
+    {"NoDongle",
+     BlockOperation::Read,
+     With(0, 7, 0),
+     {L"5", L"0", L""},
+     Failure::NoDongle,
+     ExitCode::LibraryError,
      L"ERROR: Not found any tessik"},
-    {"UnknownUid", BlockOperation::Write, With(1, -1, 0), {L"9", L"0", L"hi"}, Failure::LibraryError,
-     ExitCode::LibraryError, L"ERROR: FFFFFFFF;"},
-    {"WriteError", BlockOperation::Write, With(1, 7, -6), {L"5", L"0", L"hi"}, Failure::LibraryError,
-     ExitCode::LibraryError, L"ERROR: FFFFFFFA;"},
-    {"ReadError", BlockOperation::Read, With(1, 7, -5), {L"5", L"9", L""}, Failure::LibraryError,
-     ExitCode::LibraryError, L"ERROR: FFFFFFFB;"},
-    {"UidNotANumber", BlockOperation::Write, With(1, 7, 0), {L"12x", L"0", L"hi"}, Failure::BadNumber,
-     ExitCode::BadUsage, L"'12x' is not a valid integer value."},
-    {"BlockNotANumber", BlockOperation::Read, With(1, 7, 0), {L"5", L"", L""}, Failure::BadNumber, ExitCode::BadUsage,
+    {"UnknownUid",
+     BlockOperation::Write,
+     With(1, -1, 0),
+     {L"9", L"0", L"hi"},
+     Failure::LibraryError,
+     ExitCode::LibraryError,
+     L"ERROR: FFFFFFFF;"},
+    {"WriteError",
+     BlockOperation::Write,
+     With(1, 7, -6),
+     {L"5", L"0", L"hi"},
+     Failure::LibraryError,
+     ExitCode::LibraryError,
+     L"ERROR: FFFFFFFA;"},
+    {"ReadError",
+     BlockOperation::Read,
+     With(1, 7, -5),
+     {L"5", L"9", L""},
+     Failure::LibraryError,
+     ExitCode::LibraryError,
+     L"ERROR: FFFFFFFB;"},
+    {"UidNotANumber",
+     BlockOperation::Write,
+     With(1, 7, 0),
+     {L"12x", L"0", L"hi"},
+     Failure::BadNumber,
+     ExitCode::BadUsage,
+     L"'12x' is not a valid integer value."},
+    {"BlockNotANumber",
+     BlockOperation::Read,
+     With(1, 7, 0),
+     {L"5", L"", L""},
+     Failure::BadNumber,
+     ExitCode::BadUsage,
      L"'' is not a valid integer value."},
-    {"TextNotInCodePage", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"\u4E2D"}, Failure::BadText,
-     ExitCode::BadUsage, L"The text contains characters that the system code page (28591) can not hold"},
-    {"NotLoaded", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::LibraryMissing,
-     ExitCode::LibraryMissing, L"Can not run the command: Tessik.dll is not loaded", false},
+    {"TextNotInCodePage",
+     BlockOperation::Write,
+     With(1, 7, 0),
+     {L"5", L"0", L"\u4E2D"},
+     Failure::BadText,
+     ExitCode::BadUsage,
+     L"The text contains characters that the system code page (28591) can not hold"},
+    {"NotLoaded",
+     BlockOperation::Write,
+     With(1, 7, 0),
+     {L"5", L"0", L"hi"},
+     Failure::LibraryMissing,
+     ExitCode::LibraryMissing,
+     L"Can not run the command: Tessik.dll is not loaded",
+     false},
 };
 
 // Test names show the case name, not its bytes.
@@ -91,7 +142,8 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   Install(c.script);
   if (!c.loaded) LibraryHandle = nullptr;
   std::vector<std::wstring> log;
-  const BlockRun run = RunBlock(c.operation, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
+  const BlockRun run =
+      RunBlock(c.operation, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
   EXPECT_EQ(run.failure, c.failure);
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
   EXPECT_TRUE(run.message.starts_with(c.message)) << testing::PrintToString(run.message);
@@ -110,10 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, BlockExitCodeTest, testing::ValuesIn(kCases),
 
 TEST(ExitCode, EveryFailureHasItsCode) {
   const std::pair<Failure, ExitCode> table[] = {
-      {Failure::None, ExitCode::Success},          {Failure::LibraryError, ExitCode::LibraryError},
-      {Failure::NoDongle, ExitCode::LibraryError}, {Failure::BadUsage, ExitCode::BadUsage},
-      {Failure::BadNumber, ExitCode::BadUsage},    {Failure::BadText, ExitCode::BadUsage},
-      {Failure::LibraryMissing, ExitCode::LibraryMissing}, {Failure::Mismatch, ExitCode::Mismatch},
+      {Failure::None, ExitCode::Success},
+      {Failure::LibraryError, ExitCode::LibraryError},
+      {Failure::NoDongle, ExitCode::LibraryError},
+      {Failure::BadUsage, ExitCode::BadUsage},
+      {Failure::BadNumber, ExitCode::BadUsage},
+      {Failure::BadText, ExitCode::BadUsage},
+      {Failure::LibraryMissing, ExitCode::LibraryMissing},
+      {Failure::Mismatch, ExitCode::Mismatch},
   };
   for (const auto& [failure, code] : table) EXPECT_EQ(ExitCodeFor(failure), code) << static_cast<int>(failure);
   EXPECT_EQ(static_cast<int>(ExitCode::LibraryMissing), 3);
@@ -124,7 +180,10 @@ TEST(ExitCode, EveryFailureHasItsCode) {
 
 TEST(RunRead, PrintsTheTextOrTheWholeBlockAsHex) {
   fake::Script script = With(1, 7, 0);
-  script.readFill = std::string("Gr\xFC\xDF" "e") + '\0' + "old";
+  script.readFill = std::string(
+                        "Gr\xFC\xDF"
+                        "e") +
+                    '\0' + "old";
   Install(script);
   RecordingOutput output;
   Arguments arguments;
@@ -145,8 +204,8 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   fake::Script script = With(1, 7, 0);
   script.readFill = "stored";  // every read-back gives this
   Install(script);
-  const ParsedBatchFile file = ParseBatchFile(
-      "uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" + std::string(256, 'a') + "\"\n5,3,stored\n");
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" +
+                                              std::string(256, 'a') + "\"\n5,3,stored\n");
   RecordingOutput output;
   Arguments arguments;
   arguments.command = CommandName::Batch;
@@ -174,20 +233,23 @@ TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
 
   Install(With(1, 7, 0));
   RecordingOutput badFile;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), kLatin1CodePage, badFile), ExitCode::BadUsage);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), kLatin1CodePage, badFile),
+            ExitCode::BadUsage);
   EXPECT_EQ(badFile.log, std::vector<std::wstring>{
                              L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2; nothing was written"});
   EXPECT_TRUE(fake::Library().calls.empty());
 
   Install(With(1, 7, 0), /*withRead=*/false);
   RecordingOutput noRead;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noRead), ExitCode::LibraryMissing);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noRead),
+            ExitCode::LibraryMissing);
   EXPECT_EQ(noRead.log, std::vector<std::wstring>{L"Can not run the command: Tessik.dll does not export TSK_Read"});
   EXPECT_TRUE(fake::Library().calls.empty());
   // Without verifying, TSK_Read is not needed.
   arguments.verify = false;
   RecordingOutput noVerify;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noVerify), ExitCode::Success);
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noVerify),
+            ExitCode::Success);
   EXPECT_EQ(noVerify.log, std::vector<std::wstring>{L"1 written, 0 failed"});
   fake::Reset();
 }

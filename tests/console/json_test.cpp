@@ -23,8 +23,7 @@ TEST_P(JsonStringTest, Escapes) { EXPECT_EQ(JsonString(GetParam().text), GetPara
 
 INSTANTIATE_TEST_SUITE_P(Texts, JsonStringTest,
                          testing::Values(Case{L"", L"\"\""}, Case{L"plain text", L"\"plain text\""},
-                                         Case{L"say \"hi\"", L"\"say \\\"hi\\\"\""},
-                                         Case{L"C:\\dir", L"\"C:\\\\dir\""},
+                                         Case{L"say \"hi\"", L"\"say \\\"hi\\\"\""}, Case{L"C:\\dir", L"\"C:\\\\dir\""},
                                          Case{L"a\tb\nc\rd\be\ff", L"\"a\\tb\\nc\\rd\\be\\ff\""},
                                          Case{std::wstring(L"\x01\x1F", 2) + L'\0', L"\"\\u0001\\u001F\\u0000\""},
                                          Case{L"\x7F/\u00FC\u4E2D", L"\"\x7F/\u00FC\u4E2D\""}));
@@ -43,7 +42,8 @@ TEST(JsonObject, KeepsTheOrderAndWritesNullForAMissingNumber) {
   JsonObject json;
   json.Add(L"command", L"read").Add(L"uid", std::optional<std::int64_t>(-1163005939)).Add(L"result", std::nullopt);
   json.Add(L"text", L"a,\"b\"").Add(L"ok", false);
-  EXPECT_EQ(json.Text(), L"{\"command\":\"read\",\"uid\":-1163005939,\"result\":null,\"text\":\"a,\\\"b\\\"\",\"ok\":false}");
+  EXPECT_EQ(json.Text(),
+            L"{\"command\":\"read\",\"uid\":-1163005939,\"result\":null,\"text\":\"a,\\\"b\\\"\",\"ok\":false}");
 }
 
 TEST(Utf8, RoundTripsAndRejectsMalformedBytes) {

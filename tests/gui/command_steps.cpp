@@ -9,8 +9,8 @@ namespace gui_tests {
 namespace {
 
 struct PromptText {
-    std::wstring label;
-    std::wstring initial;
+  std::wstring label;
+  std::wstring initial;
 };
 
 const PromptText kUidPrompt = {L"please input uid : ", kDefaultUid};
@@ -18,96 +18,89 @@ const PromptText kBlockPrompt = {L"Please input write block index(0-4)", L"0"};
 const PromptText kDataPrompt = {L"Please input write data :", kSampleText};
 
 void AnswerPrompt(const Session& session, const PromptText& expected, const Answer& answer,
-    const std::function<void()>& beforeAnswer)
-{
-    SCOPED_TRACE(testing::Message() << "prompt \"" << gui::Narrow(expected.label) << "\"");
-    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-    const gui::PromptState state = prompt.Read();
-    EXPECT_EQ(state.caption, L"Input");
-    EXPECT_EQ(state.label, expected.label);
-    EXPECT_EQ(state.value, expected.initial);
-    // All selected, so typing replaces the proposal.
-    EXPECT_EQ(state.selectionStart, 0u);
-    EXPECT_EQ(state.selectionEnd, expected.initial.size());
-    EXPECT_TRUE(state.editIsFirstTabStop);
-    // Parallel tests steal the activation, and an inactive prompt has no focus at all.
-    EXPECT_TRUE(state.hasFocusInEdit || !state.active) << "active prompt, focus elsewhere";
-    EXPECT_EQ(state.limit, 255u);
-    EXPECT_EQ(state.defaultId, IDOK);
-    EXPECT_EQ(gui::Text(prompt.Ok()), L"OK");
-    EXPECT_EQ(gui::Text(prompt.CancelButton()), L"Cancel");
-    EXPECT_EQ(GetWindow(prompt.Dialog(), GW_OWNER), session.Main());
-    EXPECT_FALSE(IsWindowEnabled(session.Main())) << "the main window must be blocked while the prompt is up";
-    if (beforeAnswer) {
-        beforeAnswer();
-    }
-    if (answer) {
-        prompt.Answer(*answer);
-    } else {
-        prompt.Cancel();
-    }
-    ASSERT_TRUE(prompt.WaitClosed()) << "prompt still open after answering";
+                  const std::function<void()>& beforeAnswer) {
+  SCOPED_TRACE(testing::Message() << "prompt \"" << gui::Narrow(expected.label) << "\"");
+  const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+  const gui::PromptState state = prompt.Read();
+  EXPECT_EQ(state.caption, L"Input");
+  EXPECT_EQ(state.label, expected.label);
+  EXPECT_EQ(state.value, expected.initial);
+  // All selected, so typing replaces the proposal.
+  EXPECT_EQ(state.selectionStart, 0u);
+  EXPECT_EQ(state.selectionEnd, expected.initial.size());
+  EXPECT_TRUE(state.editIsFirstTabStop);
+  // Parallel tests steal the activation, and an inactive prompt has no focus at all.
+  EXPECT_TRUE(state.hasFocusInEdit || !state.active) << "active prompt, focus elsewhere";
+  EXPECT_EQ(state.limit, 255u);
+  EXPECT_EQ(state.defaultId, IDOK);
+  EXPECT_EQ(gui::Text(prompt.Ok()), L"OK");
+  EXPECT_EQ(gui::Text(prompt.CancelButton()), L"Cancel");
+  EXPECT_EQ(GetWindow(prompt.Dialog(), GW_OWNER), session.Main());
+  EXPECT_FALSE(IsWindowEnabled(session.Main())) << "the main window must be blocked while the prompt is up";
+  if (beforeAnswer) {
+    beforeAnswer();
+  }
+  if (answer) {
+    prompt.Answer(*answer);
+  } else {
+    prompt.Cancel();
+  }
+  ASSERT_TRUE(prompt.WaitClosed()) << "prompt still open after answering";
 }
 
-} // namespace
+}  // namespace
 
-std::wstring LibraryErrorLine(const char* hex)
-{
-    return L"ERROR: " + gui::Widen(hex) + L"; Please refer to Developer Guide for error descriptions.";
+std::wstring LibraryErrorLine(const char* hex) {
+  return L"ERROR: " + gui::Widen(hex) + L"; Please refer to Developer Guide for error descriptions.";
 }
 
 void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,
-    const std::function<void(size_t)>& beforeAnswer)
-{
-    std::vector<const PromptText*> prompts = {&kUidPrompt, &kBlockPrompt};
-    if (command == Command::Write) {
-        prompts.push_back(&kDataPrompt);
+                const std::function<void(size_t)>& beforeAnswer) {
+  std::vector<const PromptText*> prompts = {&kUidPrompt, &kBlockPrompt};
+  if (command == Command::Write) {
+    prompts.push_back(&kDataPrompt);
+  }
+  ASSERT_LE(answers.size(), prompts.size()) << "more answers than the command has prompts";
+  gui::Click(command == Command::Write ? session.WriteButton() : session.ReadButton());
+  for (size_t i = 0; i < answers.size(); ++i) {
+    AnswerPrompt(session, *prompts[i], answers[i], [&] {
+      if (beforeAnswer) {
+        beforeAnswer(i);
+      }
+    });
+    if (testing::Test::HasFatalFailure()) {
+      return;
     }
-    ASSERT_LE(answers.size(), prompts.size()) << "more answers than the command has prompts";
-    gui::Click(command == Command::Write ? session.WriteButton() : session.ReadButton());
-    for (size_t i = 0; i < answers.size(); ++i) {
-        AnswerPrompt(session, *prompts[i], answers[i], [&] {
-            if (beforeAnswer) {
-                beforeAnswer(i);
-            }
-        });
-        if (testing::Test::HasFatalFailure()) {
-            return;
-        }
-    }
+  }
 }
 
 namespace {
 
 // Runs the command with the default uid; waits for its lines and returns the whole log.
-Lines RunBlockCommand(const Session& session, Command command, const std::vector<Answer>& answers, int lines)
-{
-    const int before = gui::ListCount(session.List());
-    RunCommand(session, command, answers);
-    if (testing::Test::HasFatalFailure()) {
-        throw std::runtime_error("the command's prompts failed, see above");
-    }
-    return gui::WaitForListCount(session.List(), before + lines);
+Lines RunBlockCommand(const Session& session, Command command, const std::vector<Answer>& answers, int lines) {
+  const int before = gui::ListCount(session.List());
+  RunCommand(session, command, answers);
+  if (testing::Test::HasFatalFailure()) {
+    throw std::runtime_error("the command's prompts failed, see above");
+  }
+  return gui::WaitForListCount(session.List(), before + lines);
 }
 
-} // namespace
+}  // namespace
 
-Lines WriteBlock(const Session& session, int block, const std::wstring& text)
-{
-    return RunBlockCommand(session, Command::Write, {kDefaultUid, std::to_wstring(block), text}, 3);
+Lines WriteBlock(const Session& session, int block, const std::wstring& text) {
+  return RunBlockCommand(session, Command::Write, {kDefaultUid, std::to_wstring(block), text}, 3);
 }
 
-Lines ReadBlock(const Session& session, int block)
-{
-    return RunBlockCommand(session, Command::Read, {kDefaultUid, std::to_wstring(block)}, 2);
+Lines ReadBlock(const Session& session, int block) {
+  return RunBlockCommand(session, Command::Read, {kDefaultUid, std::to_wstring(block)}, 2);
 }
 
-Lines SettledLog(const Session& session, size_t atLeast, gui::milliseconds timeout)
-{
-    gui::Poll([&] { return gui::ListCount(session.List()) >= static_cast<int>(atLeast); }, timeout);
-    Sleep(100);
-    gui::Sync(session.Main());
-    return session.Log();
+Lines SettledLog(const Session& session, size_t atLeast, gui::milliseconds timeout) {
+  gui::Poll([&] { return gui::ListCount(session.List()) >= static_cast<int>(atLeast); }, timeout);
+  Sleep(100);
+  gui::Sync(session.Main());
+  return session.Log();
 }
 
-} // namespace gui_tests
+}  // namespace gui_tests

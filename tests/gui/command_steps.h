@@ -28,7 +28,7 @@ std::wstring LibraryErrorLine(const char* hex);
 // modal. Fewer answers than prompts: the rest is not waited for.
 // beforeAnswer(i) runs while prompt i is up, before it is answered.
 void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,
-    const std::function<void(size_t)>& beforeAnswer = {});
+                const std::function<void(size_t)>& beforeAnswer = {});
 
 // A whole Write or Read with the default uid, for the tests that check what a command
 // ends with: each waits for the command's log lines and returns the whole log.
@@ -39,4 +39,4 @@ Lines ReadBlock(const Session& session, int block);
 // shows. No throw on a missing line: the caller's comparison shows the whole log.
 Lines SettledLog(const Session& session, size_t atLeast, gui::milliseconds timeout = gui::kDefaultTimeout);
 
-} // namespace gui_tests
+}  // namespace gui_tests

@@ -19,17 +19,15 @@ const Rect kWriteBounds{240, 328, 75, 25};
 const Rect kReadBounds{456, 328, 75, 25};
 
 struct ChildLook {
-    std::wstring className;
-    int id;
-    std::wstring text;
-    Rect bounds;
-    friend bool operator==(const ChildLook&, const ChildLook&) = default;
+  std::wstring className;
+  int id;
+  std::wstring text;
+  Rect bounds;
+  friend bool operator==(const ChildLook&, const ChildLook&) = default;
 };
 
-void PrintTo(const ChildLook& look, std::ostream* out)
-{
-    *out << gui::Narrow(look.className) << " id " << look.id << " \"" << gui::Narrow(look.text) << "\" "
-         << look.bounds;
+void PrintTo(const ChildLook& look, std::ostream* out) {
+  *out << gui::Narrow(look.className) << " id " << look.id << " \"" << gui::Narrow(look.text) << "\" " << look.bounds;
 }
 
 const std::vector<ChildLook> kDesignedChildren = {
@@ -39,105 +37,98 @@ const std::vector<ChildLook> kDesignedChildren = {
 };
 
 // Children in z-order, which is creation order and the order Tab walks.
-std::vector<ChildLook> ChildrenOf(HWND main)
-{
-    std::vector<ChildLook> looks;
-    for (HWND window : gui::Children(main)) {
-        looks.push_back({gui::ClassName(window), gui::ControlId(window), gui::Text(window),
-            gui::RectInParent(window)});
-    }
-    return looks;
+std::vector<ChildLook> ChildrenOf(HWND main) {
+  std::vector<ChildLook> looks;
+  for (HWND window : gui::Children(main)) {
+    looks.push_back({gui::ClassName(window), gui::ControlId(window), gui::Text(window), gui::RectInParent(window)});
+  }
+  return looks;
 }
 
-TEST(MainWindow, LooksAsDesigned)
-{
-    Session session;
-    const HWND main = session.Main();
+TEST(MainWindow, LooksAsDesigned) {
+  Session session;
+  const HWND main = session.Main();
 
-    EXPECT_EQ(gui::ClassName(main), kMainClass);
-    EXPECT_EQ(gui::Text(main), kMainCaption);
-    EXPECT_EQ(gui::WindowRect(main), kMainBounds);
-    EXPECT_EQ(GetParent(main), nullptr);
-    EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
-    EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
+  EXPECT_EQ(gui::ClassName(main), kMainClass);
+  EXPECT_EQ(gui::Text(main), kMainCaption);
+  EXPECT_EQ(gui::WindowRect(main), kMainBounds);
+  EXPECT_EQ(GetParent(main), nullptr);
+  EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
+  EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
 
-    // The list must fit the client area the frame leaves (592x373 under Wine).
-    const Rect client = gui::ClientRect(main);
-    EXPECT_LE(kListBounds.left + kListBounds.width, client.width) << "client " << client;
-    EXPECT_LE(kListBounds.top + kListBounds.height, client.height) << "client " << client;
+  // The list must fit the client area the frame leaves (592x373 under Wine).
+  const Rect client = gui::ClientRect(main);
+  EXPECT_LE(kListBounds.left + kListBounds.width, client.width) << "client " << client;
+  EXPECT_LE(kListBounds.top + kListBounds.height, client.height) << "client " << client;
 
-    const HWND list = session.List();
-    EXPECT_EQ(gui::ListItemHeight(list), 13);
-    // Without it the list shrinks to whole items and loses its designed height.
-    EXPECT_TRUE(gui::Style(list) & LBS_NOINTEGRALHEIGHT);
-    // The log must keep the order in which lines are added.
-    EXPECT_FALSE(gui::Style(list) & LBS_SORT);
+  const HWND list = session.List();
+  EXPECT_EQ(gui::ListItemHeight(list), 13);
+  // Without it the list shrinks to whole items and loses its designed height.
+  EXPECT_TRUE(gui::Style(list) & LBS_NOINTEGRALHEIGHT);
+  // The log must keep the order in which lines are added.
+  EXPECT_FALSE(gui::Style(list) & LBS_SORT);
 }
 
 // The order Windows walks; that a typed Tab walks it is proved in the keyboard suite (Focus.*).
-TEST(MainWindow, TabGoesListWriteReadAndAround)
-{
-    Session session;
-    const HWND main = session.Main();
-    const HWND list = session.List();
-    const HWND write = session.WriteButton();
-    const HWND read = session.ReadButton();
+TEST(MainWindow, TabGoesListWriteReadAndAround) {
+  Session session;
+  const HWND main = session.Main();
+  const HWND list = session.List();
+  const HWND write = session.WriteButton();
+  const HWND read = session.ReadButton();
 
-    EXPECT_EQ(GetNextDlgTabItem(main, list, FALSE), write);
-    EXPECT_EQ(GetNextDlgTabItem(main, write, FALSE), read);
-    EXPECT_EQ(GetNextDlgTabItem(main, read, FALSE), list);
-    EXPECT_EQ(GetNextDlgTabItem(main, list, TRUE), read);
+  EXPECT_EQ(GetNextDlgTabItem(main, list, FALSE), write);
+  EXPECT_EQ(GetNextDlgTabItem(main, write, FALSE), read);
+  EXPECT_EQ(GetNextDlgTabItem(main, read, FALSE), list);
+  EXPECT_EQ(GetNextDlgTabItem(main, list, TRUE), read);
 }
 
 // The width of text in the designed font, measured here: the same Wine, the same fonts.
-int TextWidth(const std::wstring& text)
-{
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-    const HGDIOBJ old = SelectObject(screen, font);
-    SIZE size{};
-    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
-    return size.cx;
+int TextWidth(const std::wstring& text) {
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+  const HGDIOBJ old = SelectObject(screen, font);
+  SIZE size{};
+  GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return size.cx;
 }
 
 // A read of 512 characters is wider than the log: it can be scrolled to, and the log
 // neither moves nor scrolls by itself.
-TEST(MainWindow, TheWidestLineCanBeScrolledTo)
-{
-    Session session({.libraryBesideExe = FixturePath(Fixture::Fill513)});
-    const HWND list = session.List();
-    RunCommand(session, Command::Read, {kDefaultUid, L"0"});
-    ASSERT_FALSE(HasFatalFailure());
-    const std::wstring line = L"Data read from the dongle: " + std::wstring(512, L'A');
-    EXPECT_EQ(SettledLog(session, 2).back(), line);
+TEST(MainWindow, TheWidestLineCanBeScrolledTo) {
+  Session session({.libraryBesideExe = FixturePath(Fixture::Fill513)});
+  const HWND list = session.List();
+  RunCommand(session, Command::Read, {kDefaultUid, L"0"});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::wstring line = L"Data read from the dongle: " + std::wstring(512, L'A');
+  EXPECT_EQ(SettledLog(session, 2).back(), line);
 
-    const auto extent = static_cast<int>(gui::Send(list, LB_GETHORIZONTALEXTENT));
-    EXPECT_GE(extent, TextWidth(line));
-    EXPECT_GT(extent, gui::ClientRect(list).width) << "no wider than the log: nothing to scroll";
-    // The bar is shown (the list sets the style bit while it is).
-    EXPECT_TRUE(gui::Style(list) & WS_HSCROLL);
-    EXPECT_EQ(gui::Send(list, LB_GETTOPINDEX), 0);
-    EXPECT_EQ(ChildrenOf(session.Main()), kDesignedChildren);
+  const auto extent = static_cast<int>(gui::Send(list, LB_GETHORIZONTALEXTENT));
+  EXPECT_GE(extent, TextWidth(line));
+  EXPECT_GT(extent, gui::ClientRect(list).width) << "no wider than the log: nothing to scroll";
+  // The bar is shown (the list sets the style bit while it is).
+  EXPECT_TRUE(gui::Style(list) & WS_HSCROLL);
+  EXPECT_EQ(gui::Send(list, LB_GETTOPINDEX), 0);
+  EXPECT_EQ(ChildrenOf(session.Main()), kDesignedChildren);
 }
 
-TEST(MainWindow, ResizingMovesNothing)
-{
-    Session session;
-    const HWND main = session.Main();
-    const SIZE sizes[] = {{900, 700}, {300, 200}, {600, 400}, {1200, 150}};
-    for (const SIZE size : sizes) {
-        SCOPED_TRACE(testing::Message() << "resized to " << size.cx << "x" << size.cy);
-        ASSERT_TRUE(SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-        gui::Sync(main);
-        // The resize must have happened, or the rest proves nothing.
-        EXPECT_EQ(gui::WindowRect(main), (Rect{kMainBounds.left, kMainBounds.top, size.cx, size.cy}));
-        EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
-    }
+TEST(MainWindow, ResizingMovesNothing) {
+  Session session;
+  const HWND main = session.Main();
+  const SIZE sizes[] = {{900, 700}, {300, 200}, {600, 400}, {1200, 150}};
+  for (const SIZE size : sizes) {
+    SCOPED_TRACE(testing::Message() << "resized to " << size.cx << "x" << size.cy);
+    ASSERT_TRUE(SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    gui::Sync(main);
+    // The resize must have happened, or the rest proves nothing.
+    EXPECT_EQ(gui::WindowRect(main), (Rect{kMainBounds.left, kMainBounds.top, size.cx, size.cy}));
+    EXPECT_EQ(ChildrenOf(main), kDesignedChildren);
+  }
 }
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests

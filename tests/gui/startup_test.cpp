@@ -15,30 +15,28 @@ namespace {
 using FixtureLines = std::vector<std::string>;
 
 struct StartCase {
-    const char* name;
-    std::optional<Fixture> besideExe;
-    std::optional<Fixture> inWorkDir;
-    Lines log;
-    // What the fixtures' DllMain records.
-    FixtureLines fixtureLogRunning;
-    FixtureLines fixtureLogAfterClose;
+  const char* name;
+  std::optional<Fixture> besideExe;
+  std::optional<Fixture> inWorkDir;
+  Lines log;
+  // What the fixtures' DllMain records.
+  FixtureLines fixtureLogRunning;
+  FixtureLines fixtureLogAfterClose;
 };
 
-void PrintTo(const StartCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 const FixtureLines kLoaded = {"load"};
 // "unload freelibrary": the window unloaded it, not the end of the process.
 const FixtureLines kUnloaded = {"load", "unload freelibrary"};
 
 // The test program is built for the same bitness as the tool; the fixture for the other one.
-const std::wstring kOtherBitnessLine = sizeof(void*) == 8
-    ? L"Tessik.dll in the tool's folder is a 32-bit library: it needs the 32-bit (x86) build of the tool, "
-      L"this is the 64-bit (x64) build"
-    : L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
-      L"this is the 32-bit (x86) build";
+const std::wstring kOtherBitnessLine =
+    sizeof(void*) == 8
+        ? L"Tessik.dll in the tool's folder is a 32-bit library: it needs the 32-bit (x86) build of the tool, "
+          L"this is the 64-bit (x64) build"
+        : L"Tessik.dll in the tool's folder is a 64-bit library: it needs the 64-bit (x64) build of the tool, "
+          L"this is the 32-bit (x86) build";
 const std::wstring kMissingDependencyLine =
     L"Tessik.dll in the tool's folder can not be loaded: Module not found (error 126)";
 
@@ -52,35 +50,38 @@ const StartCase kStartCases[] = {
     {"FullOnlyInWorkDir", std::nullopt, Fixture::Full, {kNotFoundLine}, {}, {}},
     // A file that is there but does not load: the first line as ever, then why.
     {"OtherBitnessBesideExe", Fixture::OtherBitness, std::nullopt, {kNotFoundLine, kOtherBitnessLine}, {}, {}},
-    {"MissingDependencyBesideExe", Fixture::MissingImport, std::nullopt,
-        {kNotFoundLine, kMissingDependencyLine}, {}, {}},
+    {"MissingDependencyBesideExe",
+     Fixture::MissingImport,
+     std::nullopt,
+     {kNotFoundLine, kMissingDependencyLine},
+     {},
+     {}},
 };
 
 class StartTest : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(StartTest, LogsLoadsAndClosesCleanly)
-{
-    const StartCase& c = GetParam();
-    SessionOptions options;
-    if (c.besideExe) {
-        options.libraryBesideExe = FixturePath(*c.besideExe);
-    }
-    if (c.inWorkDir) {
-        options.libraryInWorkDir = FixturePath(*c.inWorkDir);
-    }
-    Session session(options);
+TEST_P(StartTest, LogsLoadsAndClosesCleanly) {
+  const StartCase& c = GetParam();
+  SessionOptions options;
+  if (c.besideExe) {
+    options.libraryBesideExe = FixturePath(*c.besideExe);
+  }
+  if (c.inWorkDir) {
+    options.libraryInWorkDir = FixturePath(*c.inWorkDir);
+  }
+  Session session(options);
 
-    EXPECT_EQ(SettledLog(session, c.log.size(), gui::milliseconds{2000}), c.log);
-    EXPECT_EQ(session.FixtureLog(), c.fixtureLogRunning);
+  EXPECT_EQ(SettledLog(session, c.log.size(), gui::milliseconds{2000}), c.log);
+  EXPECT_EQ(session.FixtureLog(), c.fixtureLogRunning);
 
-    const auto exitCode = session.Close();
-    ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE";
-    EXPECT_EQ(*exitCode, 0u);
-    EXPECT_EQ(session.FixtureLog(), c.fixtureLogAfterClose);
+  const auto exitCode = session.Close();
+  ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE";
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_EQ(session.FixtureLog(), c.fixtureLogAfterClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, StartTest, ::testing::ValuesIn(kStartCases),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests

@@ -103,8 +103,7 @@ TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
   EXPECT_STREQ(buffer.data(), "Init TESSIK");
   EXPECT_EQ(buffer[12], '\x5A');
   EXPECT_EQ(close(handle), 0);
-  EXPECT_NE(ContentOf(statePath).find("block 4 496E69742054455353494B\n"), std::string::npos)
-      << ContentOf(statePath);
+  EXPECT_NE(ContentOf(statePath).find("block 4 496E69742054455353494B\n"), std::string::npos) << ContentOf(statePath);
 
   ASSERT_TRUE(FreeLibrary(module));
   module = nullptr;
@@ -114,10 +113,8 @@ TEST_F(LoadedLibrary, WriteReadRoundTripThroughTheExports) {
       "TSK_Find " + pid + " -> 1",
       "TSK_Open " + pid + " mode=1 uid=-1163005939 hardwareId=ptr -> " + std::to_string(handle) +
           " hardwareId=12648430",
-      "TSK_Write " + pid + " handle=" + std::to_string(handle) +
-          " block=4 text=496E69742054455353494B length=11 -> 0",
-      "TSK_Read " + pid + " handle=" + std::to_string(handle) +
-          " block=4 buffer=ptr -> 0 text=496E69742054455353494B",
+      "TSK_Write " + pid + " handle=" + std::to_string(handle) + " block=4 text=496E69742054455353494B length=11 -> 0",
+      "TSK_Read " + pid + " handle=" + std::to_string(handle) + " block=4 buffer=ptr -> 0 text=496E69742054455353494B",
       "TSK_Close " + pid + " handle=" + std::to_string(handle) + " -> 0",
       "DLL_PROCESS_DETACH " + pid + " cause=FreeLibrary openHandles=0",
   };
@@ -156,9 +153,7 @@ TEST_F(LoadedLibrary, OnlyTheUndecoratedNamesAreExported) {
 
 TEST_F(LoadedLibrary, AnUnparsableStateFileIsLeftAsItIs) {
   const std::string broken = "tessik-sim-state 1\r\ndongle uid=1\r\n";
-  {
-    std::ofstream(statePath.c_str(), std::ios::binary) << broken;
-  }
+  { std::ofstream(statePath.c_str(), std::ios::binary) << broken; }
   EXPECT_EQ(find(), -9);
   EXPECT_EQ(ContentOf(statePath), broken);
 }
@@ -171,8 +166,7 @@ TEST_F(LoadedLibrary, AStateFileBeingSavedInPlaceIsReadOnceWhole) {
   ASSERT_NE(editor, INVALID_HANDLE_VALUE);
   const auto put = [editor](const std::string& text) {
     DWORD written = 0;
-    return WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+    return WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   };
   ASSERT_TRUE(put("tessik-sim-state 1\r\ndongle uid=1 hid=1\r\n"));
   std::thread rest([&] {
@@ -225,9 +219,7 @@ TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {
   DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(localAppData.c_str());
-  EXPECT_NE(created.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"),
-            std::string::npos)
-      << created;
+  EXPECT_NE(created.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"), std::string::npos) << created;
 }
 
 TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
@@ -236,8 +228,7 @@ TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &child))
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
       << GetLastError();
   WaitForSingleObject(child.hProcess, 30000);
   DWORD exitCode = 0;
@@ -249,8 +240,7 @@ TEST_F(LoadedLibrary, ExitingWithTheLibraryLoadedIsJournaledAsProcessExit) {
 
   const std::string journal = ContentOf(journalPath);
   EXPECT_NE(journal.find("DLL_PROCESS_ATTACH " + childPid + "\n"), std::string::npos) << journal;
-  EXPECT_NE(journal.find("DLL_PROCESS_DETACH " + childPid + " cause=process-exit openHandles=1\n"),
-            std::string::npos)
+  EXPECT_NE(journal.find("DLL_PROCESS_DETACH " + childPid + " cause=process-exit openHandles=1\n"), std::string::npos)
       << journal;
 }
 

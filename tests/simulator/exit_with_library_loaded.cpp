@@ -13,8 +13,7 @@ int main() {
   const HMODULE module = LoadLibraryW(path.c_str());
   if (module == nullptr) return 1;
   using OpenFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t*);
-  const auto open = reinterpret_cast<OpenFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module, "TSK_Open")));
+  const auto open = reinterpret_cast<OpenFunction>(reinterpret_cast<void*>(GetProcAddress(module, "TSK_Open")));
   std::int32_t hardwareId = 0;
   if (open == nullptr || open(1, -1163005939, &hardwareId) < 0) return 2;
   return 3;

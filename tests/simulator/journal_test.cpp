@@ -62,8 +62,7 @@ TEST_F(JournalTest, OneLinePerCallWithArgumentsResultAndOutputs) {
                 "TSK_Write pid=7 handle=1 block=0 text=48690A length=3 -> 0",
                 "TSK_Write pid=7 handle=1 block=1 text= length=0 -> 0",
                 "TSK_Write pid=7 handle=1 block=0 text=null -> -3 error=NullPointer",
-                "TSK_Write pid=7 handle=1 block=0 text=" + first512Hex +
-                    " length=>512 -> -6 error=TextTooLong",
+                "TSK_Write pid=7 handle=1 block=0 text=" + first512Hex + " length=>512 -> -6 error=TextTooLong",
                 "TSK_Read pid=7 handle=1 block=0 buffer=ptr -> 0 text=48690A",
                 "TSK_Read pid=7 handle=1 block=9 buffer=null -> -5 error=BadBlock",
                 "TSK_Close pid=7 handle=1 -> 0",
@@ -76,13 +75,12 @@ TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
   sim.Find();
   files.files["s.txt"] = "tessik-sim-state 1\nforce find\n";
   sim.Find();
-  EXPECT_EQ(JournalLines(),
-            (std::vector<std::string>{
-                "TSK_Find pid=7 -> -5 forced=yes",
-                "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
-                "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'",
-                "TSK_Find pid=7 -> -9 error=StateCorrupt",
-            }));
+  EXPECT_EQ(JournalLines(), (std::vector<std::string>{
+                                "TSK_Find pid=7 -> -5 forced=yes",
+                                "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
+                                "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'",
+                                "TSK_Find pid=7 -> -9 error=StateCorrupt",
+                            }));
 }
 
 TEST_F(JournalTest, NotesStayOnOneLine) {

@@ -70,8 +70,7 @@ TEST_F(SimulatorTest, MissingStateFileIsCreatedWithTheDefaultDongle) {
   std::int32_t hardwareId = 0;
   EXPECT_GE(sim.Open(1, -1163005939, &hardwareId), 0);
   EXPECT_EQ(hardwareId, 12648430);
-  EXPECT_NE(JournalText().find("note pid=42 message=created state file state/state.txt"),
-            std::string::npos);
+  EXPECT_NE(JournalText().find("note pid=42 message=created state file state/state.txt"), std::string::npos);
 }
 
 struct FindCase {
@@ -88,12 +87,13 @@ TEST_P(FindCount, CountsTheAttachedDongles) {
   EXPECT_EQ(StateText(), GetParam().state) << "Find must not rewrite the file";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Simulator, FindCount,
-    ::testing::Values(FindCase{"NoDongle", kHeader, 0}, FindCase{"AttachZero", kHeader + "attach 0\n", 0},
-                      FindCase{"One", kOneDongle, 1}, FindCase{"Attach16", kHeader + "attach 16\n", 16},
-                      FindCase{"ExplicitPlusGenerated", kOneDongle + "attach 2\n", 3}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, FindCount,
+                         ::testing::Values(FindCase{"NoDongle", kHeader, 0},
+                                           FindCase{"AttachZero", kHeader + "attach 0\n", 0},
+                                           FindCase{"One", kOneDongle, 1},
+                                           FindCase{"Attach16", kHeader + "attach 16\n", 16},
+                                           FindCase{"ExplicitPlusGenerated", kOneDongle + "attach 2\n", 3}),
+                         testing::CaseName());
 
 // --- Open ---------------------------------------------------------------------------------
 
@@ -303,22 +303,20 @@ TEST_P(WriteError, AnswersItsCodeAndLeavesTheFileAlone) {
   const std::int32_t handle = OpenDefault();
   const WriteErrorCase& c = GetParam();
   const std::string tooLong(513, 'y');
-  const char* text =
-      c.text != nullptr && std::strcmp(c.text, "<513>") == 0 ? tooLong.c_str() : c.text;
+  const char* text = c.text != nullptr && std::strcmp(c.text, "<513>") == 0 ? tooLong.c_str() : c.text;
   EXPECT_EQ(sim.Write(c.validHandle ? handle : handle + 100, c.block, text), Code(c.expected));
   EXPECT_EQ(StateText(), before);
   EXPECT_EQ(files.changes, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Simulator, WriteError,
-    ::testing::Values(WriteErrorCase{"BadHandle", false, 0, "x", ErrorCode::BadHandle},
-                      WriteErrorCase{"BlockMinusOne", true, -1, "x", ErrorCode::BadBlock},
-                      WriteErrorCase{"BlockFive", true, 5, "x", ErrorCode::BadBlock},
-                      WriteErrorCase{"BlockHuge", true, INT32_MAX, "x", ErrorCode::BadBlock},
-                      WriteErrorCase{"NullText", true, 0, nullptr, ErrorCode::NullPointer},
-                      WriteErrorCase{"TextTooLong", true, 0, "<513>", ErrorCode::TextTooLong}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, WriteError,
+                         ::testing::Values(WriteErrorCase{"BadHandle", false, 0, "x", ErrorCode::BadHandle},
+                                           WriteErrorCase{"BlockMinusOne", true, -1, "x", ErrorCode::BadBlock},
+                                           WriteErrorCase{"BlockFive", true, 5, "x", ErrorCode::BadBlock},
+                                           WriteErrorCase{"BlockHuge", true, INT32_MAX, "x", ErrorCode::BadBlock},
+                                           WriteErrorCase{"NullText", true, 0, nullptr, ErrorCode::NullPointer},
+                                           WriteErrorCase{"TextTooLong", true, 0, "<513>", ErrorCode::TextTooLong}),
+                         testing::CaseName());
 
 struct ReadErrorCase {
   const char* name;
@@ -335,20 +333,18 @@ TEST_P(ReadError, AnswersItsCodeAndLeavesTheBufferAlone) {
   const std::int32_t handle = OpenDefault();
   const ReadErrorCase& c = GetParam();
   std::vector<char> buffer(kReadBufferSize, '\x5A');
-  EXPECT_EQ(sim.Read(c.validHandle ? handle : handle + 100, c.block,
-                     c.nullBuffer ? nullptr : buffer.data()),
+  EXPECT_EQ(sim.Read(c.validHandle ? handle : handle + 100, c.block, c.nullBuffer ? nullptr : buffer.data()),
             Code(c.expected));
   EXPECT_EQ(buffer, std::vector<char>(kReadBufferSize, '\x5A'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Simulator, ReadError,
-    ::testing::Values(ReadErrorCase{"BadHandle", false, 0, false, ErrorCode::BadHandle},
-                      ReadErrorCase{"BlockMinusOne", true, -1, false, ErrorCode::BadBlock},
-                      ReadErrorCase{"BlockFive", true, 5, false, ErrorCode::BadBlock},
-                      ReadErrorCase{"BlockMin", true, INT32_MIN, false, ErrorCode::BadBlock},
-                      ReadErrorCase{"NullBuffer", true, 0, true, ErrorCode::NullPointer}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, ReadError,
+                         ::testing::Values(ReadErrorCase{"BadHandle", false, 0, false, ErrorCode::BadHandle},
+                                           ReadErrorCase{"BlockMinusOne", true, -1, false, ErrorCode::BadBlock},
+                                           ReadErrorCase{"BlockFive", true, 5, false, ErrorCode::BadBlock},
+                                           ReadErrorCase{"BlockMin", true, INT32_MIN, false, ErrorCode::BadBlock},
+                                           ReadErrorCase{"NullBuffer", true, 0, true, ErrorCode::NullPointer}),
+                         testing::CaseName());
 
 TEST_F(SimulatorTest, ADetachedDongleFailsWriteAndReadButCanBeClosed) {
   SetState(kOneDongle + "attach 1\n");
@@ -435,8 +431,7 @@ TEST_F(SimulatorTest, AWriteSavesThroughATemporaryFileAndOneRename) {
   const std::int32_t handle = OpenDefault();
   ASSERT_EQ(sim.Write(handle, 0, "x"), 0);
   const std::string temporary = kStatePath + ".tmp42";  // beside the target: same folder
-  EXPECT_EQ(files.changes, (std::vector<std::string>{"write " + temporary,
-                                                     "rename " + temporary + " " + kStatePath}));
+  EXPECT_EQ(files.changes, (std::vector<std::string>{"write " + temporary, "rename " + temporary + " " + kStatePath}));
   EXPECT_FALSE(files.files.contains(temporary));
 }
 
@@ -537,8 +532,7 @@ TEST_P(UnusableState, AnUnknownLocationIsAnsweredWithACode) {
   EXPECT_EQ(files.changes, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulator, UnusableState, ::testing::ValuesIn(kEveryCall),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, UnusableState, ::testing::ValuesIn(kEveryCall), testing::CaseName());
 
 // --- Fault injection ----------------------------------------------------------------------
 
@@ -591,7 +585,8 @@ TEST_F(SimulatorTest, AForceForOneDongleLeavesTheOthersAlone) {
   // Saved in canonical form, the forces kept with their dongle.
   EXPECT_EQ(StateText(), std::string("# Tessik simulator state; rewritten on every save, comments are not kept.\n"
                                      "# Format: simulator/README.md\n") +
-                             kHeader + "force read 0 uid=2\nforce open -9 uid=1\n"
+                             kHeader +
+                             "force read 0 uid=2\nforce open -9 uid=1\n"
                              "dongle uid=1 hid=1001\ndongle uid=2 hid=1002\nblock 0 6E6577\n");
   EXPECT_EQ(sim.Close(handle), 0);
 }

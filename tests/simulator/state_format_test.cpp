@@ -57,34 +57,32 @@ TEST_P(ParseValid, YieldsTheDescribedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     StateFormat, ParseValid,
-    ::testing::Values(
-        ValidCase{"HeaderOnlyMeansNoDongle", "tessik-sim-state 1\n", State{}},
-        ValidCase{"CommentsBlankLinesCrLfAndTabsAreIgnored",
-                  "# comment\r\n\r\n\t tessik-sim-state \t1\r\n  # more\r\n"
-                  "dongle\tuid=5  hid=6\r\n",
-                  WithDongles({MakeDongle(5, 6)})},
-        ValidCase{"ByteOrderMarkOfAnEditor", "\xEF\xBB\xBFtessik-sim-state 1\r\ndongle uid=5 hid=6\r\n",
-                  WithDongles({MakeDongle(5, 6)})},
-        ValidCase{"NoFinalNewline", "tessik-sim-state 1\ndongle uid=5 hid=6",
-                  WithDongles({MakeDongle(5, 6)})},
-        ValidCase{"UidAsSignedDecimal", "tessik-sim-state 1\ndongle uid=-1163005939 hid=0\n",
-                  WithDongles({MakeDongle(kDefaultUid, 0)})},
-        ValidCase{"UidAsHexPattern", "tessik-sim-state 1\ndongle uid=0xBAADF00D hid=0x00c0ffee\n",
-                  WithDongles({MakeDongle(kDefaultUid, kDefaultHardwareId)})},
-        ValidCase{"UidAsUnsignedDecimal", "tessik-sim-state 1\ndongle uid=3131961357 hid=-1\n",
-                  WithDongles({MakeDongle(kDefaultUid, -1)})},
-        ValidCase{"BlocksInAnyOrderAnyByteEitherCase",
-                  "tessik-sim-state 1\ndongle uid=7 hid=8\nblock 3 6162\nblock 0 48690a00Ff\n"
-                  "block 4\n",
-                  BlocksExample()},
-        ValidCase{"AttachGeneratesNumberedDongles",
-                  "tessik-sim-state 1\ndongle uid=-1163005939 hid=1\nattach 3\n",
-                  GeneratedExample()},
-        ValidCase{"AttachZeroMeansNone", "tessik-sim-state 1\nattach 0\n", State{}},
-        ValidCase{"ForceEveryOperationDecimalOrHex",
-                  "tessik-sim-state 1\nforce read 7\nforce write -3\nforce close 0\n"
-                  "force open 0xFFFFFFFE\nforce find -5\n",
-                  ForcedExample()}),
+    ::testing::Values(ValidCase{"HeaderOnlyMeansNoDongle", "tessik-sim-state 1\n", State{}},
+                      ValidCase{"CommentsBlankLinesCrLfAndTabsAreIgnored",
+                                "# comment\r\n\r\n\t tessik-sim-state \t1\r\n  # more\r\n"
+                                "dongle\tuid=5  hid=6\r\n",
+                                WithDongles({MakeDongle(5, 6)})},
+                      ValidCase{"ByteOrderMarkOfAnEditor", "\xEF\xBB\xBFtessik-sim-state 1\r\ndongle uid=5 hid=6\r\n",
+                                WithDongles({MakeDongle(5, 6)})},
+                      ValidCase{"NoFinalNewline", "tessik-sim-state 1\ndongle uid=5 hid=6",
+                                WithDongles({MakeDongle(5, 6)})},
+                      ValidCase{"UidAsSignedDecimal", "tessik-sim-state 1\ndongle uid=-1163005939 hid=0\n",
+                                WithDongles({MakeDongle(kDefaultUid, 0)})},
+                      ValidCase{"UidAsHexPattern", "tessik-sim-state 1\ndongle uid=0xBAADF00D hid=0x00c0ffee\n",
+                                WithDongles({MakeDongle(kDefaultUid, kDefaultHardwareId)})},
+                      ValidCase{"UidAsUnsignedDecimal", "tessik-sim-state 1\ndongle uid=3131961357 hid=-1\n",
+                                WithDongles({MakeDongle(kDefaultUid, -1)})},
+                      ValidCase{"BlocksInAnyOrderAnyByteEitherCase",
+                                "tessik-sim-state 1\ndongle uid=7 hid=8\nblock 3 6162\nblock 0 48690a00Ff\n"
+                                "block 4\n",
+                                BlocksExample()},
+                      ValidCase{"AttachGeneratesNumberedDongles",
+                                "tessik-sim-state 1\ndongle uid=-1163005939 hid=1\nattach 3\n", GeneratedExample()},
+                      ValidCase{"AttachZeroMeansNone", "tessik-sim-state 1\nattach 0\n", State{}},
+                      ValidCase{"ForceEveryOperationDecimalOrHex",
+                                "tessik-sim-state 1\nforce read 7\nforce write -3\nforce close 0\n"
+                                "force open 0xFFFFFFFE\nforce find -5\n",
+                                ForcedExample()}),
     testing::CaseName());
 
 TEST(StateFormat, AcceptsABlockOfExactly512Bytes) {
@@ -123,19 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"DongleFieldsSwapped", kHeader + "dongle hid=2 uid=1\n", "line 2: expected"},
         InvalidCase{"UidNotANumber", kHeader + "dongle uid=abc hid=2\n", "line 2: UID 'abc'"},
         InvalidCase{"UidTooBig", kHeader + "dongle uid=4294967296 hid=2\n", "line 2: UID"},
-        InvalidCase{"HidTooLongHex", kHeader + "dongle uid=1 hid=0x123456789\n",
-                    "line 2: hardware ID"},
+        InvalidCase{"HidTooLongHex", kHeader + "dongle uid=1 hid=0x123456789\n", "line 2: hardware ID"},
         InvalidCase{"BlockBeforeDongle", kHeader + "block 0 41\n", "line 2: 'block' must follow"},
         InvalidCase{"BlockAfterAttach", kHeader + "dongle uid=9 hid=9\nattach 1\nblock 0 41\n",
                     "line 4: 'block' must follow"},
-        InvalidCase{"BlockIndexFive", kHeader + "dongle uid=1 hid=2\nblock 5 41\n",
-                    "line 3: block index"},
-        InvalidCase{"BlockIndexNegative", kHeader + "dongle uid=1 hid=2\nblock -1 41\n",
-                    "line 3: block index"},
+        InvalidCase{"BlockIndexFive", kHeader + "dongle uid=1 hid=2\nblock 5 41\n", "line 3: block index"},
+        InvalidCase{"BlockIndexNegative", kHeader + "dongle uid=1 hid=2\nblock -1 41\n", "line 3: block index"},
         InvalidCase{"BlockOddHex", kHeader + "dongle uid=1 hid=2\nblock 0 414\n", "line 3: block content"},
         InvalidCase{"BlockNotHex", kHeader + "dongle uid=1 hid=2\nblock 0 4G\n", "line 3: block content"},
-        InvalidCase{"Block513Bytes",
-                    kHeader + "dongle uid=1 hid=2\nblock 0 " + std::string(1026, '4') + "\n",
+        InvalidCase{"Block513Bytes", kHeader + "dongle uid=1 hid=2\nblock 0 " + std::string(1026, '4') + "\n",
                     "line 3: block content exceeds 512"},
         InvalidCase{"BlockTwice", kHeader + "dongle uid=1 hid=2\nblock 0 41\nblock 0 42\n",
                     "line 4: block 0 given twice"},
@@ -144,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ForceUnknownOperation", kHeader + "force erase -1\n", "line 2: unknown operation"},
         InvalidCase{"ForceNoNumber", kHeader + "force find many\n", "line 2: result 'many'"},
         InvalidCase{"ForceTwice", kHeader + "force find -1\nforce find -2\n", "line 3: operation 'find' forced twice"},
-        InvalidCase{"SameUidTwice", kHeader + "dongle uid=1 hid=2\ndongle uid=0x1 hid=3\n",
-                    "UID 1 is attached twice"},
+        InvalidCase{"SameUidTwice", kHeader + "dongle uid=1 hid=2\ndongle uid=0x1 hid=3\n", "UID 1 is attached twice"},
         InvalidCase{"ExplicitUidClashesWithGenerated", kHeader + "dongle uid=2 hid=2\nattach 3\n",
                     "UID 2 is attached twice"}),
     testing::CaseName());
@@ -168,9 +161,7 @@ TEST(StateFormat, FormattedStateParsesBackIdentically) {
 
 TEST(StateFormat, DefaultStateIsOneDongleWithTheDefaultIdentity) {
   const std::string text = FormatState(DefaultState());
-  EXPECT_NE(text.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"),
-            std::string::npos)
-      << text;
+  EXPECT_NE(text.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"), std::string::npos) << text;
 }
 
 struct PatternCase {
@@ -184,17 +175,16 @@ TEST_P(Int32Pattern, ParsesExactlyThe32BitSpellings) {
   EXPECT_EQ(ParseInt32Pattern(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StateFormat, Int32Pattern,
-    ::testing::Values(PatternCase{"0", 0}, PatternCase{"-2147483648", INT32_MIN},
-                      PatternCase{"2147483647", INT32_MAX}, PatternCase{"4294967295", -1},
-                      PatternCase{"2147483648", INT32_MIN}, PatternCase{"0xFFFFFFFB", -5},
-                      PatternCase{"0x7fffffff", INT32_MAX}, PatternCase{"0X1", 1}, PatternCase{"0x00000000ff", 255},
-                      PatternCase{"-2147483649", std::nullopt},
-                      PatternCase{"4294967296", std::nullopt}, PatternCase{"0x", std::nullopt},
-                      PatternCase{"0x100000000", std::nullopt}, PatternCase{"+1", std::nullopt},
-                      PatternCase{"1a", std::nullopt}, PatternCase{"", std::nullopt},
-                      PatternCase{"-0x1", std::nullopt}, PatternCase{"0x-1", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(StateFormat, Int32Pattern,
+                         ::testing::Values(PatternCase{"0", 0}, PatternCase{"-2147483648", INT32_MIN},
+                                           PatternCase{"2147483647", INT32_MAX}, PatternCase{"4294967295", -1},
+                                           PatternCase{"2147483648", INT32_MIN}, PatternCase{"0xFFFFFFFB", -5},
+                                           PatternCase{"0x7fffffff", INT32_MAX}, PatternCase{"0X1", 1},
+                                           PatternCase{"0x00000000ff", 255}, PatternCase{"-2147483649", std::nullopt},
+                                           PatternCase{"4294967296", std::nullopt}, PatternCase{"0x", std::nullopt},
+                                           PatternCase{"0x100000000", std::nullopt}, PatternCase{"+1", std::nullopt},
+                                           PatternCase{"1a", std::nullopt}, PatternCase{"", std::nullopt},
+                                           PatternCase{"-0x1", std::nullopt}, PatternCase{"0x-1", std::nullopt}));
 
 TEST(Hex, EveryByteSurvivesARoundTrip) {
   std::string allBytes;

@@ -41,18 +41,14 @@ TEST(StdFileSystem, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
   ASSERT_TRUE(SaveAtomically(files, path, "old\n", 1, error)) << error;
   ASSERT_TRUE(SaveAtomically(files, path, "new\n", 1, error)) << error;
   EXPECT_EQ(ContentOf(path), "new\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(StdFileSystem, AFailingWriterLeavesTheOldFileIntact) {
   TempDir dir;
   FailingWriter files;
   const std::string path = dir.File("state.txt");
-  {
-    std::ofstream(dir.Path() / "state.txt", std::ios::binary) << "old content\n";
-  }
+  { std::ofstream(dir.Path() / "state.txt", std::ios::binary) << "old content\n"; }
   std::string error;
   EXPECT_FALSE(SaveAtomically(files, path, "new content that is lost\n", 1, error));
   EXPECT_EQ(error, "disk full");
@@ -88,8 +84,7 @@ TEST(StdFileSystem, StateOnDiskPersistsAcrossProcessesAndJournalAppends) {
   }
   EXPECT_NE(ContentOf(statePath).find("block 2 66726F6D2032\n"), std::string::npos);
   const std::string journal = ContentOf(logPath);
-  EXPECT_NE(journal.find("TSK_Write pid=1 handle=1 block=2 text=66726F6D2031 length=6 -> 0\n"),
-            std::string::npos)
+  EXPECT_NE(journal.find("TSK_Write pid=1 handle=1 block=2 text=66726F6D2031 length=6 -> 0\n"), std::string::npos)
       << journal;
   EXPECT_NE(journal.find("TSK_Close pid=2 handle=1 -> 0\n"), std::string::npos) << journal;
 }
@@ -99,9 +94,7 @@ TEST(StdFileSystem, AnUnparsableFileOnDiskIsLeftByteForByte) {
   DiskFileSystem files;
   const std::string statePath = dir.File("state.txt");
   const std::string broken = "tessik-sim-state 1\r\ndongle uid=1 hid=2\r\nblock 0 zz\r\n";
-  {
-    std::ofstream(dir.Path() / "state.txt", std::ios::binary) << broken;
-  }
+  { std::ofstream(dir.Path() / "state.txt", std::ios::binary) << broken; }
   Journal journal(files, 3);
   Simulator sim(files, journal, 3);
   sim.SetStatePath(statePath);

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "device/head.h"
+#include "tests/unit/fake_library.h"
+#include "tests/unit/scripted_host.h"
 #include "vcl/core/ansi_text.h"
 #include "vcl/core/exception.h"
-#include "tests/unit/fake_library.h"
-#include "device/head.h"
-#include "tests/unit/scripted_host.h"
 
 namespace {
 
@@ -121,12 +121,9 @@ std::wstring ErrorLine(const wchar_t* hex) {
 
 PromptSeen ExpectedPrompt(Ask ask) {
   switch (ask) {
-    case Ask::Uid:
-      return {L"Input", L"please input uid : ", L"-1163005939"};
-    case Ask::Block:
-      return {L"Input", L"Please input write block index(0-4)", L"0"};
-    case Ask::Data:
-      return {L"Input", L"Please input write data :", kSample};
+    case Ask::Uid: return {L"Input", L"please input uid : ", L"-1163005939"};
+    case Ask::Block: return {L"Input", L"Please input write block index(0-4)", L"0"};
+    case Ask::Data: return {L"Input", L"Please input write data :", kSample};
   }
   return {};
 }
@@ -156,10 +153,8 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   // have happened before its exception reached the caller.
   std::vector<fake::Call> callsWhenDone;
   try {
-    if (s.command == Command::Write)
-      WriteBlock(host, kLatin1CodePage);
-    else
-      ReadBlock(host, kLatin1CodePage);
+    if (s.command == Command::Write) WriteBlock(host, kLatin1CodePage);
+    else ReadBlock(host, kLatin1CodePage);
     callsWhenDone = fake::Library().calls;
   } catch (const EConvertError& e) {
     thrown = Thrown::ConvertError;
@@ -292,8 +287,9 @@ const Scenario kWriting[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"5 \u20AC"}})
         .Log({kFoundOne, kUidTyped})
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
-        .Throws(Thrown::EncodingError, L"The text contains characters that the system code page (28591) can not "
-                                       L"hold; nothing was written to the dongle"),
+        .Throws(Thrown::EncodingError,
+                L"The text contains characters that the system code page (28591) can not "
+                L"hold; nothing was written to the dongle"),
     Write("WriteFailureIsShownAndCloses")
         .WriteResult(-3)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"4"}, {Ask::Data, L"text"}})

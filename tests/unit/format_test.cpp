@@ -8,8 +8,14 @@ TEST(FormatHex, RendersTheUnsignedPatternInUpperCaseWithoutLeadingZeros) {
   const struct {
     std::int32_t value;
     const wchar_t* expected;
-  } cases[] = {{0, L"[0]"},  {10, L"[A]"},          {16, L"[10]"},          {-1, L"[FFFFFFFF]"},
-               {-2, L"[FFFFFFFE]"}, {-5, L"[FFFFFFFB]"}, {INT32_MIN, L"[80000000]"}, {0x7FFFFFFF, L"[7FFFFFFF]"}};
+  } cases[] = {{0, L"[0]"},
+               {10, L"[A]"},
+               {16, L"[10]"},
+               {-1, L"[FFFFFFFF]"},
+               {-2, L"[FFFFFFFE]"},
+               {-5, L"[FFFFFFFB]"},
+               {INT32_MIN, L"[80000000]"},
+               {0x7FFFFFFF, L"[7FFFFFFF]"}};
   for (const auto& c : cases) EXPECT_EQ(Format(L"[%x]", c.value), c.expected) << c.value;
 }
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/block_commands.h"
+#include "device/head.h"
+#include "tests/unit/fake_library.h"
+#include "tests/unit/scripted_host.h"
 #include "vcl/core/ansi_text.h"
 #include "vcl/core/exception.h"
-#include "tests/unit/fake_library.h"
-#include "device/head.h"
-#include "tests/unit/scripted_host.h"
 
 namespace {
 
@@ -38,7 +38,10 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     return std::uniform_int_distribution<std::int32_t>(1, 1 << 30)(random);
   };
   const std::vector<std::wstring> numbers = {L"0", L"2", L"9", L"-1", L"$FF", L"12x", L"", L" 7", L"x"};
-  const std::vector<std::wstring> texts = {L"", L"Hi", L"Gr\x00FC\x00DF" L"e", L"\x20AC 5", std::wstring(255, L'a')};
+  const std::vector<std::wstring> texts = {L"", L"Hi",
+                                           L"Gr\x00FC\x00DF"
+                                           L"e",
+                                           L"\x20AC 5", std::wstring(255, L'a')};
 
   const std::wregex allowed(
       LR"(Find: [0-9A-F]+ tessik;|ERROR: Not found any tessik|ERROR: [0-9A-F]+; Please refer to Developer Guide for error descriptions\.|Write OK|Data read from the dongle: .*|Can not run the command: .*)");
@@ -62,7 +65,8 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     });
     ASSERT_TRUE(fake::Install(missing));
     const bool writing = chance(50);
-    const bool complete = LibraryHandle && TSK_Find && TSK_Open && TSK_Close && (writing ? TSK_Write != nullptr : TSK_Read != nullptr);
+    const bool complete =
+        LibraryHandle && TSK_Find && TSK_Open && TSK_Close && (writing ? TSK_Write != nullptr : TSK_Read != nullptr);
 
     std::vector<PromptAnswer> answers;
     const std::wstring uid = chance(10) ? L"12x" : (chance(50) ? L"-1163005939" : L"$FFFFFFFF");

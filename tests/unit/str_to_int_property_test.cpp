@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/str_to_int_reference.h"
 #include "vcl/core/exception.h"
 #include "vcl/core/str_to_int.h"
-#include "tests/unit/str_to_int_reference.h"
 
 namespace {
 
@@ -50,10 +50,26 @@ TEST(StrToIntProperty, AgreesWithTheModelAroundTheEdges) {
   const std::vector<std::wstring> blanks = {L"", L" ", L"   ", L"\t"};
   const std::vector<std::wstring> signs = {L"", L"+", L"-", L"--", L"+-"};
   const std::vector<std::wstring> prefixes = {L"", L"$", L"x", L"X", L"0x", L"0X", L"00x", L"$$"};
-  const std::vector<std::wstring> digits = {
-      L"",          L"0",          L"2147483647", L"2147483648", L"2147483649", L"4294967295", L"4294967296",
-      L"7FFFFFFF",  L"80000000",   L"FFFFFFFF",   L"100000000",  L"0000000000FFFFFFFF",  L"0000000002147483648",
-      L"99999999999", L"1 2",      L"12 ",        L"1\t",        L"\xFF11\xFF12", L"1a", L"ff"};
+  const std::vector<std::wstring> digits = {L"",
+                                            L"0",
+                                            L"2147483647",
+                                            L"2147483648",
+                                            L"2147483649",
+                                            L"4294967295",
+                                            L"4294967296",
+                                            L"7FFFFFFF",
+                                            L"80000000",
+                                            L"FFFFFFFF",
+                                            L"100000000",
+                                            L"0000000000FFFFFFFF",
+                                            L"0000000002147483648",
+                                            L"99999999999",
+                                            L"1 2",
+                                            L"12 ",
+                                            L"1\t",
+                                            L"\xFF11\xFF12",
+                                            L"1a",
+                                            L"ff"};
   for (const auto& blank : blanks)
     for (const auto& sign : signs)
       for (const auto& prefix : prefixes)

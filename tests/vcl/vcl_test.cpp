@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "vcl/core/ansi_text.h"
+#include "vcl/core/exception.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
-#include "vcl/core/exception.h"
 #include "vcl/win32/controls.h"
 #include "vcl/win32/dpi.h"
 #include "vcl/win32/form.h"
@@ -35,7 +35,11 @@ struct Conversion {
 
 // One row per kind of code page and what it must refuse; each kind takes its own flags.
 const Conversion kConversions[] = {
-    {"WesternUmlauts", 1252, L"Gr\u00FC\u00DF" L"e", "Gr\xFC\xDF" "e"},
+    {"WesternUmlauts", 1252,
+     L"Gr\u00FC\u00DF"
+     L"e",
+     "Gr\xFC\xDF"
+     "e"},
     {"WesternEuro", 1252, L"\u20AC", "\x80"},
     {"WesternNoCjk", 1252, L"ok \u4E2D ok", std::nullopt},
     // A best-fit look-alike ("a" for a-macron) would silently change the text.
@@ -47,10 +51,16 @@ const Conversion kConversions[] = {
     {"JapaneseNoHangul", 932, L"\uD55C", std::nullopt},
     {"Chinese", 936, L"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
     {"ChineseNoKana", 936, L"\uFF71", std::nullopt},
-    {"Utf8", CP_UTF8, L"Gr\u00FC\u00DF" L"e", "\x47\x72\xC3\xBC\xC3\x9F\x65"},
+    {"Utf8", CP_UTF8,
+     L"Gr\u00FC\u00DF"
+     L"e",
+     "\x47\x72\xC3\xBC\xC3\x9F\x65"},
     {"Utf8Cjk", CP_UTF8, L"\u4E2D", "\xE4\xB8\xAD"},
     // Neither U+FFFD nor '?' may be stored for an unpaired surrogate.
-    {"Utf8LoneHighSurrogate", CP_UTF8, std::wstring(L"a\xD800" L"b"), std::nullopt},
+    {"Utf8LoneHighSurrogate", CP_UTF8,
+     std::wstring(L"a\xD800"
+                  L"b"),
+     std::nullopt},
     {"Utf8LoneLowSurrogate", CP_UTF8, std::wstring(L"\xDC00"), std::nullopt},
     {"Utf8SurrogatePair", CP_UTF8, L"\U0001F600", "\xF0\x9F\x98\x80"},
     // A code page that takes no flags at all; a loss shows only in the round trip.
@@ -69,20 +79,28 @@ TEST(AnsiText, EachKindOfCodePageKeepsWhatItHoldsAndRefusesTheRest) {
 }
 
 TEST(AnsiText, BytesTheCodePageDoesNotDefineReadBackWithoutFailing) {
-  EXPECT_EQ(FromAnsi("a\xFF" "b", CP_UTF8), L"a\uFFFD" L"b");
+  EXPECT_EQ(FromAnsi("a\xFF"
+                     "b",
+                     CP_UTF8),
+            L"a\uFFFD"
+            L"b");
   EXPECT_EQ(FromAnsi("\xC3", CP_UTF8), L"\uFFFD");  // a sequence cut short
   EXPECT_EQ(FromAnsi(std::string("a\0b", 3), 1252), std::wstring(L"a\0b", 3));
 }
 
 TEST(Clipboard, HoldsTheCopiedText) {
-  ASSERT_TRUE(CopyTextToClipboard(nullptr, L"line one\r\nGr\x00FC\x00DF" L"e"));
+  ASSERT_TRUE(CopyTextToClipboard(nullptr,
+                                  L"line one\r\nGr\x00FC\x00DF"
+                                  L"e"));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   ASSERT_NE(data, nullptr);
   const std::wstring text(static_cast<const wchar_t*>(GlobalLock(data)));
   GlobalUnlock(data);
   CloseClipboard();
-  EXPECT_EQ(text, L"line one\r\nGr\x00FC\x00DF" L"e");
+  EXPECT_EQ(text,
+            L"line one\r\nGr\x00FC\x00DF"
+            L"e");
 }
 
 struct DialogSearch {
@@ -130,7 +148,9 @@ const FormDesign kTestDesign{L"TVclTestForm", L"Vcl test", {10, 10, 300, 200}, L
 
 class RaisingForm : public TForm {
  public:
-  RaisingForm() : TForm(kTestDesign) { Button.OnClick = [] { throw EConvertError(L"'7a' is not a valid integer value"); }; }
+  RaisingForm() : TForm(kTestDesign) {
+    Button.OnClick = [] { throw EConvertError(L"'7a' is not a valid integer value"); };
+  }
   TButton Button;
 
  protected:

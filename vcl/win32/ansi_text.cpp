@@ -29,8 +29,7 @@ Kind KindOf(unsigned codePage) {
 // The size WideCharToMultiByte reports, or nothing if a character was lost.
 std::optional<std::string> Convert(std::wstring_view text, unsigned codePage, DWORD flags, BOOL* usedDefault) {
   const int wideLength = static_cast<int>(text.size());
-  const int size =
-      WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefault);
+  const int size = WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefault);
   if (size <= 0 || (usedDefault != nullptr && *usedDefault)) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   const int written =
@@ -50,8 +49,7 @@ std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage) {
       BOOL usedDefault = FALSE;
       return Convert(text, codePage, WC_NO_BEST_FIT_CHARS, &usedDefault);
     }
-    case Kind::Unicode:
-      return Convert(text, codePage, WC_ERR_INVALID_CHARS, nullptr);
+    case Kind::Unicode: return Convert(text, codePage, WC_ERR_INVALID_CHARS, nullptr);
     case Kind::NoFlags: {
       auto bytes = Convert(text, codePage, 0, nullptr);
       if (bytes && FromAnsi(*bytes, codePage) != text) return std::nullopt;

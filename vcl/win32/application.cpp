@@ -4,8 +4,8 @@
 #include <commctrl.h>
 
 #include "vcl/core/ansi_text.h"
-#include "vcl/win32/dpi.h"
 #include "vcl/core/exception.h"
+#include "vcl/win32/dpi.h"
 
 TApplication Application;
 

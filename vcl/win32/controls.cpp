@@ -33,9 +33,9 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines) {
 void TControl::CreateWindowFor(HWND parent, int id, const wchar_t* className, const wchar_t* text, DWORD style,
                                const Bounds& bounds) {
   bounds_ = bounds;
-  handle_ = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, bounds.left,
-                            bounds.top, bounds.width, bounds.height, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  handle_ = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, bounds.left, bounds.top,
+                            bounds.width, bounds.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), nullptr);
 }
 
 void TControl::Place(int dpi, HFONT font) {
@@ -47,8 +47,8 @@ void TControl::Place(int dpi, HFONT font) {
 void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
   itemHeight_ = design.itemHeight;
   // Without LBS_NOINTEGRALHEIGHT the list would shrink to whole items and lose its designed height.
-  CreateWindowFor(parent, id, L"ListBox", L"",
-                  WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, design.bounds);
+  CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                  design.bounds);
   SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "vcl/core/screen_fit.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/dpi.h"
-#include "vcl/core/screen_fit.h"
 
 namespace {
 
@@ -16,9 +16,8 @@ void RegisterFormClass(const FormDesign& design, WNDPROC windowProc) {
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon),
-                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = className;
@@ -34,8 +33,8 @@ TForm::~TForm() {
 void TForm::Create() {
   RegisterFormClass(design_, &TForm::WindowProc);
   const Bounds& b = design_.bounds;
-  CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top,
-                  b.width, b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top, b.width,
+                  b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (handle_ != nullptr) PlaceOnScreen();
 }
 
@@ -50,8 +49,7 @@ void TForm::PlaceOnScreen() {
     const RECT& work = monitor.rcWork;
     placed = MoveInto(scaled, {work.left, work.top, work.right - work.left, work.bottom - work.top});
   }
-  SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Rescale(int dpi) {
@@ -119,9 +117,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         RestoreFocus();
       }
       return 0;
-    case WM_SETFOCUS:
-      RestoreFocus();
-      return 0;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_CLOSE:
       if (!CanClose()) return 0;
       if (OnClose) OnClose();

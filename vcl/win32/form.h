@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "vcl/win32/controls.h"
 #include "vcl/core/design.h"
+#include "vcl/win32/controls.h"
 #include "vcl/win32/unique_handles.h"
 
 class TForm {

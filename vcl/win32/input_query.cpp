@@ -50,8 +50,8 @@ void FitPrompt(HWND dialog) {
 
   const int extra = std::max(0L, (needed.bottom - needed.top) - (promptRect.bottom - promptRect.top));
   if (extra == 0) return;
-  SetWindowPos(prompt, nullptr, 0, 0, promptRect.right - promptRect.left,
-               promptRect.bottom - promptRect.top + extra, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(prompt, nullptr, 0, 0, promptRect.right - promptRect.left, promptRect.bottom - promptRect.top + extra,
+               SWP_NOMOVE | SWP_NOZORDER);
   for (int id : {static_cast<int>(kEditId), IDOK, IDCANCEL}) {
     HWND item = GetDlgItem(dialog, id);
     RECT rect;
@@ -87,8 +87,8 @@ INT_PTR HandlePromptMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         auto& state = *reinterpret_cast<PromptState*>(GetWindowLongPtrW(dialog, DWLP_USER));
         HWND edit = GetDlgItem(dialog, kEditId);
         state.answer.assign(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-        state.answer.resize(static_cast<std::size_t>(
-            GetWindowTextW(edit, state.answer.data(), static_cast<int>(state.answer.size()))));
+        state.answer.resize(
+            static_cast<std::size_t>(GetWindowTextW(edit, state.answer.data(), static_cast<int>(state.answer.size()))));
         EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -126,8 +126,8 @@ std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_v
   // v2), else for the system DPI; the difference to the form's own DPI is made up here.
   HWND owner = Application.MainWindow();
   const auto points = static_cast<WORD>(MulDiv(kFontPoints, Application.MainFormDpi(), WindowDpi(owner)));
-  DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, kWidth, height, caption,
-                        points, L"MS Sans Serif");
+  DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, kWidth, height, caption, points,
+                        L"MS Sans Serif");
   dialog.AddItem(0x0082, kPromptId, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin, kPromptLineHeight);
   dialog.AddItem(0x0081, kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin, editTop, kWidth - 2 * kMargin,
                  kEditHeight);
@@ -136,8 +136,8 @@ std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_v
                  L"Cancel");
 
   PromptState state{prompt, initialText, {}};
-  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner,
-                                                 &PromptProc, reinterpret_cast<LPARAM>(&state));
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner, &PromptProc,
+                                                 reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;
   return state.answer;
 }

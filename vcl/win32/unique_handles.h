@@ -33,8 +33,7 @@ class WindowDc {
 // A null object selects nothing.
 class SelectedObject {
  public:
-  SelectedObject(HDC dc, HGDIOBJ object)
-      : dc_(dc), previous_(object != nullptr ? SelectObject(dc, object) : nullptr) {}
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object != nullptr ? SelectObject(dc, object) : nullptr) {}
   ~SelectedObject() {
     if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
   }

@@ -15,11 +15,11 @@ namespace gui_tests {
 namespace {
 
 struct CodePage {
-    unsigned number;
-    std::wstring text;        // of that language
-    std::string textBytes;   // as hex, in that code page
-    wchar_t wideCharacter;   // two bytes where the code page has such, one otherwise
-    std::string wideBytes;
+  unsigned number;
+  std::wstring text;      // of that language
+  std::string textBytes;  // as hex, in that code page
+  wchar_t wideCharacter;  // two bytes where the code page has such, one otherwise
+  std::string wideBytes;
 };
 
 // Thai is in none of them.
@@ -31,92 +31,83 @@ const CodePage kCodePages[] = {
     {1251, L"\u041F\u0440\u0438\u0432\u0435\u0442", "CFF0E8E2E5F2", L'\u0416', "C6"},
 };
 
-const CodePage& SystemCodePage()
-{
-    for (const CodePage& page : kCodePages) {
-        if (page.number == GetACP()) {
-            return page;
-        }
+const CodePage& SystemCodePage() {
+  for (const CodePage& page : kCodePages) {
+    if (page.number == GetACP()) {
+      return page;
     }
-    throw std::runtime_error("no cases for the code page " + std::to_string(GetACP())
-        + ": is TESSIK_WINE_LOCALE set?");
+  }
+  throw std::runtime_error("no cases for the code page " + std::to_string(GetACP()) + ": is TESSIK_WINE_LOCALE set?");
 }
 
-std::string Repeat(const std::string& text, size_t times)
-{
-    std::string result;
-    for (size_t i = 0; i < times; ++i) {
-        result += text;
-    }
-    return result;
+std::string Repeat(const std::string& text, size_t times) {
+  std::string result;
+  for (size_t i = 0; i < times; ++i) {
+    result += text;
+  }
+  return result;
 }
 
 // The text= and length= of the session's last TSK_Write.
-std::string LastWrite(const Session& session)
-{
-    std::string found;
-    for (const JournalEntry& entry : session.Journal()) {
-        if (entry.event == "TSK_Write") {
-            found = entry.line;
-        }
+std::string LastWrite(const Session& session) {
+  std::string found;
+  for (const JournalEntry& entry : session.Journal()) {
+    if (entry.event == "TSK_Write") {
+      found = entry.line;
     }
-    const size_t text = found.find(" text=");
-    const size_t end = found.find(" ->");
-    return text == std::string::npos || end == std::string::npos ? found : found.substr(text + 1, end - text - 1);
+  }
+  const size_t text = found.find(" text=");
+  const size_t end = found.find(" ->");
+  return text == std::string::npos || end == std::string::npos ? found : found.substr(text + 1, end - text - 1);
 }
 
-void Answer(const Session& session, const std::wstring& value)
-{
-    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-    prompt.Answer(value);
-    ASSERT_TRUE(prompt.WaitClosed());
+void Answer(const Session& session, const std::wstring& value) {
+  const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+  prompt.Answer(value);
+  ASSERT_TRUE(prompt.WaitClosed());
 }
 
-TEST(CodePage, TextOfTheLanguageIsWrittenInItsBytesAndReadsBack)
-{
-    const CodePage& page = SystemCodePage();
-    Session session({.simulator = true});
-    const std::wstring longText(255, page.wideCharacter);
-    const struct {
-        const char* name;
-        int block;
-        std::wstring text;
-        std::string bytes;
-    } cases[] = {
-        {"words", 1, page.text, page.textBytes},
-        // The prompt's limit is 255 characters; in a double-byte code page that is 510 bytes, all of them sent.
-        {"at the limit", 2, longText, Repeat(page.wideBytes, 255)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(WriteBlock(session, c.block, c.text).back(), kWriteOkLine);
-        EXPECT_EQ(LastWrite(session),
-            "text=" + c.bytes + " length=" + std::to_string(c.bytes.size() / 2));
-        EXPECT_EQ(ReadBlock(session, c.block).back(), kReadLabel + c.text);
-    }
-    EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
+TEST(CodePage, TextOfTheLanguageIsWrittenInItsBytesAndReadsBack) {
+  const CodePage& page = SystemCodePage();
+  Session session({.simulator = true});
+  const std::wstring longText(255, page.wideCharacter);
+  const struct {
+    const char* name;
+    int block;
+    std::wstring text;
+    std::string bytes;
+  } cases[] = {
+      {"words", 1, page.text, page.textBytes},
+      // The prompt's limit is 255 characters; in a double-byte code page that is 510 bytes, all of them sent.
+      {"at the limit", 2, longText, Repeat(page.wideBytes, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WriteBlock(session, c.block, c.text).back(), kWriteOkLine);
+    EXPECT_EQ(LastWrite(session), "text=" + c.bytes + " length=" + std::to_string(c.bytes.size() / 2));
+    EXPECT_EQ(ReadBlock(session, c.block).back(), kReadLabel + c.text);
+  }
+  EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
 }
 
-TEST(CodePage, ACharacterItCannotHoldIsRefusedNamingTheCodePage)
-{
-    const CodePage& page = SystemCodePage();
-    Session session({.simulator = true});
-    gui::Click(session.WriteButton());
-    Answer(session, kDefaultUid);
-    Answer(session, L"0");
-    Answer(session, page.text + kOutside);
-    const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
-    const std::wstring text = box.Text();
-    EXPECT_NE(text.find(L"code page (" + std::to_wstring(page.number) + L")"), std::wstring::npos)
-        << gui::Narrow(text);
-    EXPECT_NE(text.find(L"nothing was written"), std::wstring::npos) << gui::Narrow(text);
-    box.Dismiss();
-    ASSERT_TRUE(box.WaitClosed());
-    for (const JournalEntry& entry : session.Journal()) {
-        EXPECT_NE(entry.event, "TSK_Write") << entry.line;
-    }
-    EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
+TEST(CodePage, ACharacterItCannotHoldIsRefusedNamingTheCodePage) {
+  const CodePage& page = SystemCodePage();
+  Session session({.simulator = true});
+  gui::Click(session.WriteButton());
+  Answer(session, kDefaultUid);
+  Answer(session, L"0");
+  Answer(session, page.text + kOutside);
+  const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
+  const std::wstring text = box.Text();
+  EXPECT_NE(text.find(L"code page (" + std::to_wstring(page.number) + L")"), std::wstring::npos) << gui::Narrow(text);
+  EXPECT_NE(text.find(L"nothing was written"), std::wstring::npos) << gui::Narrow(text);
+  box.Dismiss();
+  ASSERT_TRUE(box.WaitClosed());
+  for (const JournalEntry& entry : session.Journal()) {
+    EXPECT_NE(entry.event, "TSK_Write") << entry.line;
+  }
+  EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
 }
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests

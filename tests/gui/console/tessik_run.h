@@ -11,30 +11,30 @@
 namespace gui_tests {
 
 struct TessikResult {
-    DWORD exitCode = 0;
-    std::string out;  // bytes as written: UTF-8 with CR LF
-    std::string err;
+  DWORD exitCode = 0;
+  std::string out;  // bytes as written: UTF-8 with CR LF
+  std::string err;
 };
 
 class TessikFolder {
-public:
-    TessikFolder();
+ public:
+  TessikFolder();
 
-    [[nodiscard]] const gui::RunFolder& Folder() const noexcept { return folder_; }
-    [[nodiscard]] fs::path StateFile() const { return folder_.Root() / L"state.txt"; }
-    [[nodiscard]] fs::path JournalPath() const { return folder_.Root() / L"journal.log"; }
-    [[nodiscard]] fs::path Exe() const { return folder_.AppDir() / L"tessik.exe"; }
+  [[nodiscard]] const gui::RunFolder& Folder() const noexcept { return folder_; }
+  [[nodiscard]] fs::path StateFile() const { return folder_.Root() / L"state.txt"; }
+  [[nodiscard]] fs::path JournalPath() const { return folder_.Root() / L"journal.log"; }
+  [[nodiscard]] fs::path Exe() const { return folder_.AppDir() / L"tessik.exe"; }
 
-    void WriteState(const std::string& text) const;
-    void WriteFile(const std::wstring& name, const std::string& bytes) const;
-    // Puts another library (or none) beside the exe.
-    void ReplaceLibrary(const fs::path* library) const;
+  void WriteState(const std::string& text) const;
+  void WriteFile(const std::wstring& name, const std::string& bytes) const;
+  // Puts another library (or none) beside the exe.
+  void ReplaceLibrary(const fs::path* library) const;
 
-    // Runs tessik.exe with these words; input is its standard input.
-    TessikResult Run(const std::vector<std::wstring>& words, const std::string& input = {}) const;
+  // Runs tessik.exe with these words; input is its standard input.
+  TessikResult Run(const std::vector<std::wstring>& words, const std::string& input = {}) const;
 
-private:
-    gui::RunFolder folder_;
+ private:
+  gui::RunFolder folder_;
 };
 
 fs::path TessikExe();
@@ -48,4 +48,4 @@ std::string UnbalancedHandles(const std::vector<std::string>& journal);
 std::string Utf8(std::wstring_view text);
 std::vector<std::string> LinesOf(const std::string& text);  // split at CR LF
 
-} // namespace gui_tests
+}  // namespace gui_tests

@@ -15,37 +15,34 @@ namespace {
 
 using gui::Rect;
 
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
 struct PromptLook {
-    Rect frame;
-    Rect edit;  // in the dialog's client area
-    Rect ok;
+  Rect frame;
+  Rect edit;  // in the dialog's client area
+  Rect ok;
 };
 
-std::ostream& operator<<(std::ostream& out, const PromptLook& look)
-{
-    return out << "frame " << look.frame << ", edit " << look.edit << ", OK " << look.ok;
+std::ostream& operator<<(std::ostream& out, const PromptLook& look) {
+  return out << "frame " << look.frame << ", edit " << look.edit << ", OK " << look.ok;
 }
 
 // The uid prompt of a Write, measured and cancelled.
-PromptLook MeasurePrompt(const Session& session)
-{
-    gui::Click(session.WriteButton());
-    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-    const PromptLook look{gui::WindowRect(prompt.Dialog()), gui::RectInParent(prompt.Edit()),
-        gui::RectInParent(prompt.Ok())};
-    prompt.Cancel();
-    if (!prompt.WaitClosed()) {
-        throw gui::Timeout("prompt still open after Cancel");
-    }
-    return look;
+PromptLook MeasurePrompt(const Session& session) {
+  gui::Click(session.WriteButton());
+  const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+  const PromptLook look{gui::WindowRect(prompt.Dialog()), gui::RectInParent(prompt.Edit()),
+                        gui::RectInParent(prompt.Ok())};
+  prompt.Cancel();
+  if (!prompt.WaitClosed()) {
+    throw gui::Timeout("prompt still open after Cancel");
+  }
+  return look;
 }
 
 // The prompt at 96 DPI under Wine, as measured by At96.PromptKeepsItsSize.
@@ -57,12 +54,12 @@ const PromptLook kPromptAt96{{0, 0, 321, 126}, {14, 33, 287, 20}, {0, 0, 88, 23}
 // (Wine 8 answers WM_GETFONT from another process with 0: the fonts are checked at
 // each DPI by the form layer's own test, Vcl.Dpi.)
 struct Look {
-    int dpi;
-    Rect frame;
-    Rect list;
-    Rect write;
-    Rect read;
-    int itemHeight;
+  int dpi;
+  Rect frame;
+  Rect list;
+  Rect write;
+  Rect read;
+  int itemHeight;
 };
 
 const Look kLooks[] = {
@@ -74,92 +71,86 @@ const Look kLooks[] = {
     {192, {80, 224, 1200, 800}, {10, 20, 1160, 606}, {480, 656, 150, 50}, {912, 656, 150, 50}, 26},
 };
 
-const Look& LookAt(int dpi)
-{
-    for (const Look& look : kLooks) {
-        if (look.dpi == dpi) {
-            return look;
-        }
+const Look& LookAt(int dpi) {
+  for (const Look& look : kLooks) {
+    if (look.dpi == dpi) {
+      return look;
     }
-    throw std::runtime_error("no expected look for " + std::to_string(dpi) + " DPI");
+  }
+  throw std::runtime_error("no expected look for " + std::to_string(dpi) + " DPI");
 }
 
-void ExpectWindow(const Session& session, const Look& look, const Rect& frame)
-{
-    EXPECT_EQ(gui::WindowRect(session.Main()), frame);
-    const struct {
-        const char* name;
-        HWND control;
-        Rect bounds;
-    } controls[] = {
-        {"list", session.List(), look.list},
-        {"Write", session.WriteButton(), look.write},
-        {"Read", session.ReadButton(), look.read},
-    };
-    for (const auto& control : controls) {
-        SCOPED_TRACE(control.name);
-        EXPECT_EQ(gui::RectInParent(control.control), control.bounds);
-    }
-    // The list must still fit the client area the larger frame leaves.
-    const Rect client = gui::ClientRect(session.Main());
-    EXPECT_LE(look.list.left + look.list.width, client.width) << client;
-    EXPECT_LE(look.list.top + look.list.height, client.height) << client;
-    EXPECT_EQ(gui::ListItemHeight(session.List()), look.itemHeight);
+void ExpectWindow(const Session& session, const Look& look, const Rect& frame) {
+  EXPECT_EQ(gui::WindowRect(session.Main()), frame);
+  const struct {
+    const char* name;
+    HWND control;
+    Rect bounds;
+  } controls[] = {
+      {"list", session.List(), look.list},
+      {"Write", session.WriteButton(), look.write},
+      {"Read", session.ReadButton(), look.read},
+  };
+  for (const auto& control : controls) {
+    SCOPED_TRACE(control.name);
+    EXPECT_EQ(gui::RectInParent(control.control), control.bounds);
+  }
+  // The list must still fit the client area the larger frame leaves.
+  const Rect client = gui::ClientRect(session.Main());
+  EXPECT_LE(look.list.left + look.list.width, client.width) << client;
+  EXPECT_LE(look.list.top + look.list.height, client.height) << client;
+  EXPECT_EQ(gui::ListItemHeight(session.List()), look.itemHeight);
 }
 
-TEST(At96, PromptKeepsItsSize)
-{
-    ASSERT_EQ(ScreenDpi(), 96) << "this test needs the normal prefix";
-    Session session({.simulator = true});
-    const PromptLook look = MeasurePrompt(session);
-    EXPECT_EQ(look.frame.width, kPromptAt96.frame.width) << look;
-    EXPECT_EQ(look.frame.height, kPromptAt96.frame.height) << look;
-    EXPECT_EQ(look.edit, kPromptAt96.edit) << look;
-    EXPECT_EQ(look.ok.width, kPromptAt96.ok.width) << look;
-    EXPECT_EQ(look.ok.height, kPromptAt96.ok.height) << look;
+TEST(At96, PromptKeepsItsSize) {
+  ASSERT_EQ(ScreenDpi(), 96) << "this test needs the normal prefix";
+  Session session({.simulator = true});
+  const PromptLook look = MeasurePrompt(session);
+  EXPECT_EQ(look.frame.width, kPromptAt96.frame.width) << look;
+  EXPECT_EQ(look.frame.height, kPromptAt96.frame.height) << look;
+  EXPECT_EQ(look.edit, kPromptAt96.edit) << look;
+  EXPECT_EQ(look.ok.width, kPromptAt96.ok.width) << look;
+  EXPECT_EQ(look.ok.height, kPromptAt96.ok.height) << look;
 }
 
 // Registered once per DPI prefix (120, 144, 192) and once in the normal one.
-TEST(Scaled, WindowControlsAndFontFollowTheScreenDpi)
-{
-    const Look& look = LookAt(ScreenDpi());
-    Session session({.simulator = true});
-    ExpectWindow(session, look, look.frame);
+TEST(Scaled, WindowControlsAndFontFollowTheScreenDpi) {
+  const Look& look = LookAt(ScreenDpi());
+  Session session({.simulator = true});
+  ExpectWindow(session, look, look.frame);
 }
 
-TEST(Scaled, PromptGrowsWithTheScreenDpi)
-{
-    const int dpi = ScreenDpi();
-    ASSERT_GT(dpi, 96) << "this test needs a prefix of a higher DPI";
-    Session session({.simulator = true});
-    const PromptLook look = MeasurePrompt(session);
-    std::cout << "[          ] prompt at " << dpi << " DPI: " << look << "\n";
-    // Its dialog units follow the larger font: the inside grows about with the DPI, the caption less.
-    // At least half the growth of the DPI: the font's size in pixels is rounded.
-    const int atLeast = 96 + (dpi - 96) / 2;
-    EXPECT_GE(look.frame.width * 96, kPromptAt96.frame.width * atLeast) << look;
-    EXPECT_GE(look.frame.height * 96, kPromptAt96.frame.height * atLeast) << look;
-    EXPECT_GE(look.edit.height * 96, kPromptAt96.edit.height * atLeast) << look;
-    EXPECT_GE(look.ok.width * 96, kPromptAt96.ok.width * atLeast) << look;
-    EXPECT_GE(look.ok.height * 96, kPromptAt96.ok.height * atLeast) << look;
+TEST(Scaled, PromptGrowsWithTheScreenDpi) {
+  const int dpi = ScreenDpi();
+  ASSERT_GT(dpi, 96) << "this test needs a prefix of a higher DPI";
+  Session session({.simulator = true});
+  const PromptLook look = MeasurePrompt(session);
+  std::cout << "[          ] prompt at " << dpi << " DPI: " << look << "\n";
+  // Its dialog units follow the larger font: the inside grows about with the DPI, the caption less.
+  // At least half the growth of the DPI: the font's size in pixels is rounded.
+  const int atLeast = 96 + (dpi - 96) / 2;
+  EXPECT_GE(look.frame.width * 96, kPromptAt96.frame.width * atLeast) << look;
+  EXPECT_GE(look.frame.height * 96, kPromptAt96.frame.height * atLeast) << look;
+  EXPECT_GE(look.edit.height * 96, kPromptAt96.edit.height * atLeast) << look;
+  EXPECT_GE(look.ok.width * 96, kPromptAt96.ok.width * atLeast) << look;
+  EXPECT_GE(look.ok.height * 96, kPromptAt96.ok.height * atLeast) << look;
 }
 
 // A 1366x768 laptop screen at 120 DPI: 313 + 500 would pass the bottom by 45, so the
 // window moves up, keeping its size and its designed left edge.
-TEST(SmallScreen, WindowMovesUpOntoTheWorkArea)
-{
-    ASSERT_EQ(ScreenDpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
-    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
-    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
-    RECT work{};
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    Session session({.simulator = true});
-    const Look& look = LookAt(120);
-    const Rect frame{425, static_cast<int>(work.bottom) - 500, 750, 500};
-    ExpectWindow(session, look, frame);
-    const Rect placed = gui::WindowRect(session.Main());
-    EXPECT_LE(placed.top + placed.height, work.bottom);
+TEST(SmallScreen, WindowMovesUpOntoTheWorkArea) {
+  ASSERT_EQ(ScreenDpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  Session session({.simulator = true});
+  const Look& look = LookAt(120);
+  const Rect frame{425, static_cast<int>(work.bottom) - 500, 750, 500};
+  ExpectWindow(session, look, frame);
+  const Rect placed = gui::WindowRect(session.Main());
+  EXPECT_LE(placed.top + placed.height, work.bottom);
 }
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests

@@ -14,4 +14,4 @@ std::wstring Widen(std::string_view text);
 std::string LastErrorMessage(const std::string& what);
 std::string ErrorMessage(const std::string& what, unsigned long code);
 
-} // namespace gui
+}  // namespace gui

@@ -13,19 +13,19 @@
 namespace gui {
 
 struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const Rect& rect);
 
 // What a window must be like to match; empty fields match anything.
 struct Match {
-    std::optional<std::wstring> className = std::nullopt;
-    std::optional<std::wstring> text = std::nullopt;
-    std::optional<int> id = std::nullopt;
+  std::optional<std::wstring> className = std::nullopt;
+  std::optional<std::wstring> text = std::nullopt;
+  std::optional<int> id = std::nullopt;
 };
 
 // Messages sent to another process time out instead of hanging a test.
@@ -71,4 +71,4 @@ std::vector<std::wstring> WaitForListCount(HWND list, int count, milliseconds ti
 // Readable text for failure messages: class, id and text of a window.
 std::string Describe(HWND window);
 
-} // namespace gui
+}  // namespace gui

@@ -19,119 +19,107 @@
 namespace gui_tests {
 namespace {
 
-void Press(HWND window, UINT key)
-{
-    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-    const LPARAM released = (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
-    gui::Post(window, WM_KEYDOWN, key, 1 | scan);
-    gui::Post(window, WM_KEYUP, key, 1 | scan | released);
+void Press(HWND window, UINT key) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+  const LPARAM released = (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
+  gui::Post(window, WM_KEYDOWN, key, 1 | scan);
+  gui::Post(window, WM_KEYUP, key, 1 | scan | released);
 }
 
-std::string Hex(const std::string& bytes)
-{
-    std::string result;
-    for (const unsigned char c : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02X", c);
-        result += digits;
-    }
-    return result;
+std::string Hex(const std::string& bytes) {
+  std::string result;
+  for (const unsigned char c : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", c);
+    result += digits;
+  }
+  return result;
 }
 
-HWND FocusOf(HWND main)
-{
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) {
-        return nullptr;
-    }
-    return info.hwndFocus;
+HWND FocusOf(HWND main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) {
+    return nullptr;
+  }
+  return info.hwndFocus;
 }
 
-std::string DescribeFocus(HWND main)
-{
-    const HWND focus = FocusOf(main);
-    return focus == nullptr ? "nothing" : focus == main ? "the main window itself" : gui::Describe(focus);
+std::string DescribeFocus(HWND main) {
+  const HWND focus = FocusOf(main);
+  return focus == nullptr ? "nothing" : focus == main ? "the main window itself" : gui::Describe(focus);
 }
 
 // Joins the tool's input state for as long as it lives, so that SetForegroundWindow and
 // SetFocus from here act on the tool's windows.
 class AttachedInput {
-public:
-    explicit AttachedInput(HWND main) : tool_(GetWindowThreadProcessId(main, nullptr))
-    {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // AttachThreadInput needs a queue here
-        if (!AttachThreadInput(GetCurrentThreadId(), tool_, TRUE)) {
-            throw std::runtime_error(gui::LastErrorMessage("AttachThreadInput"));
-        }
+ public:
+  explicit AttachedInput(HWND main) : tool_(GetWindowThreadProcessId(main, nullptr)) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // AttachThreadInput needs a queue here
+    if (!AttachThreadInput(GetCurrentThreadId(), tool_, TRUE)) {
+      throw std::runtime_error(gui::LastErrorMessage("AttachThreadInput"));
     }
-    ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), tool_, FALSE); }
-    AttachedInput(const AttachedInput&) = delete;
-    AttachedInput& operator=(const AttachedInput&) = delete;
+  }
+  ~AttachedInput() { AttachThreadInput(GetCurrentThreadId(), tool_, FALSE); }
+  AttachedInput(const AttachedInput&) = delete;
+  AttachedInput& operator=(const AttachedInput&) = delete;
 
-private:
-    DWORD tool_;
+ private:
+  DWORD tool_;
 };
 
 // Other tests start windows meanwhile, which take the foreground from the tool; a user's
 // keys only ever reach the window in front, so the tool is brought there first. Where its
 // focus then goes is the tool's own doing.
-void BringToFront(HWND main)
-{
-    {
-        const AttachedInput attached(main);
-        SetForegroundWindow(main);
-    }
-    gui::Sync(main);
+void BringToFront(HWND main) {
+  {
+    const AttachedInput attached(main);
+    SetForegroundWindow(main);
+  }
+  gui::Sync(main);
 }
 
 // Waits until the focus is on expected; a failure names where it is instead. Brought to
 // the front again while waiting: a window of another prefix on the same X display can
 // take the activation away, and the tool must then put the focus back itself.
-void ExpectFocus(HWND main, HWND expected, const char* when)
-{
-    EXPECT_TRUE(gui::Poll(
-        [&] {
-            BringToFront(main);
-            return FocusOf(main) == expected;
-        },
-        gui::milliseconds{2000}))
-        << when << ": the focus is on " << DescribeFocus(main) << ", not on " << gui::Describe(expected);
+void ExpectFocus(HWND main, HWND expected, const char* when) {
+  EXPECT_TRUE(gui::Poll(
+      [&] {
+        BringToFront(main);
+        return FocusOf(main) == expected;
+      },
+      gui::milliseconds{2000}))
+      << when << ": the focus is on " << DescribeFocus(main) << ", not on " << gui::Describe(expected);
 }
 
 // A key typed into the tool: posted to the control with the focus, which must be one of its controls.
-void Type(HWND main, UINT key)
-{
-    BringToFront(main);
-    const HWND focus = FocusOf(main);
-    if (focus == nullptr || !IsChild(main, focus)) {
-        throw std::runtime_error("no control of the tool has the focus, but " + DescribeFocus(main));
-    }
-    Press(focus, key);
+void Type(HWND main, UINT key) {
+  BringToFront(main);
+  const HWND focus = FocusOf(main);
+  if (focus == nullptr || !IsChild(main, focus)) {
+    throw std::runtime_error("no control of the tool has the focus, but " + DescribeFocus(main));
+  }
+  Press(focus, key);
 }
 
-size_t CountStarting(const std::vector<std::string>& lines, const std::string& start)
-{
-    size_t count = 0;
-    for (const std::string& line : lines) {
-        count += line.rfind(start, 0) == 0 ? 1 : 0;
-    }
-    return count;
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& start) {
+  size_t count = 0;
+  for (const std::string& line : lines) {
+    count += line.rfind(start, 0) == 0 ? 1 : 0;
+  }
+  return count;
 }
 
 // --- Enter and Esc in the prompts ---------------------------------------------------
 
 struct PromptKeyCase {
-    const char* name;
-    int escAt;  // the prompt (1 to 3) where Esc is pressed; 0: Enter at all three
-    Lines log;
+  const char* name;
+  int escAt;  // the prompt (1 to 3) where Esc is pressed; 0: Enter at all three
+  Lines log;
 };
 
-void PrintTo(const PromptKeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const PromptKeyCase& c, std::ostream* out) { *out << c.name; }
 
 const std::wstring kTypedText = L"typed, then Enter";
 
@@ -145,326 +133,306 @@ const PromptKeyCase kPromptKeyCases[] = {
 class PromptKeyTest : public ::testing::TestWithParam<PromptKeyCase> {};
 
 // Each prompt gets a text typed in first, so Enter must submit what the box holds.
-TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite)
-{
-    const PromptKeyCase& c = GetParam();
-    Session session({.simulator = true});
-    gui::Click(session.WriteButton());
-    const std::wstring typed[] = {kDefaultUid, L"3", kTypedText};
-    for (int at = 1; at <= 3; ++at) {
-        SCOPED_TRACE(testing::Message() << "prompt " << at);
-        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-        gui::Send(prompt.Edit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed[at - 1].c_str()));
-        Press(prompt.Edit(), at == c.escAt ? VK_ESCAPE : VK_RETURN);
-        ASSERT_TRUE(prompt.WaitClosed()) << "the prompt ignored the key";
-        if (at == c.escAt) {
-            break;
-        }
+TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite) {
+  const PromptKeyCase& c = GetParam();
+  Session session({.simulator = true});
+  gui::Click(session.WriteButton());
+  const std::wstring typed[] = {kDefaultUid, L"3", kTypedText};
+  for (int at = 1; at <= 3; ++at) {
+    SCOPED_TRACE(testing::Message() << "prompt " << at);
+    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+    gui::Send(prompt.Edit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed[at - 1].c_str()));
+    Press(prompt.Edit(), at == c.escAt ? VK_ESCAPE : VK_RETURN);
+    ASSERT_TRUE(prompt.WaitClosed()) << "the prompt ignored the key";
+    if (at == c.escAt) {
+      break;
     }
-    gui::WaitForListCount(session.List(), static_cast<int>(c.log.size()));
-    // The command has either ended or gone on to a prompt by now.
-    Sleep(200);
-    gui::Sync(session.Main());
-    EXPECT_EQ(session.Log(), c.log);
-    EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "another prompt came up";
-    EXPECT_TRUE(IsWindowEnabled(session.Main()));
+  }
+  gui::WaitForListCount(session.List(), static_cast<int>(c.log.size()));
+  // The command has either ended or gone on to a prompt by now.
+  Sleep(200);
+  gui::Sync(session.Main());
+  EXPECT_EQ(session.Log(), c.log);
+  EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "another prompt came up";
+  EXPECT_TRUE(IsWindowEnabled(session.Main()));
 
-    const auto exitCode = session.Close();
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0u);
-    const std::vector<std::string> journal = ReadLines(session.JournalPath());
-    const size_t writes = CountStarting(journal, "TSK_Write ");
-    if (c.escAt == 0) {
-        ASSERT_EQ(writes, 1u);
-        for (const std::string& line : journal) {
-            if (line.rfind("TSK_Write ", 0) == 0) {
-                EXPECT_NE(line.find("block=3 text=" + Hex(gui::Narrow(kTypedText)) + " "), std::string::npos) << line;
-            }
-        }
-    } else {
-        EXPECT_EQ(writes, 0u);
+  const auto exitCode = session.Close();
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0u);
+  const std::vector<std::string> journal = ReadLines(session.JournalPath());
+  const size_t writes = CountStarting(journal, "TSK_Write ");
+  if (c.escAt == 0) {
+    ASSERT_EQ(writes, 1u);
+    for (const std::string& line : journal) {
+      if (line.rfind("TSK_Write ", 0) == 0) {
+        EXPECT_NE(line.find("block=3 text=" + Hex(gui::Narrow(kTypedText)) + " "), std::string::npos) << line;
+      }
     }
-    // An open dongle is closed also when the command stops at a later prompt.
-    EXPECT_EQ(CountStarting(journal, "TSK_Open "), c.escAt == 1 ? 0u : 1u);
-    EXPECT_EQ(CountStarting(journal, "TSK_Close "), c.escAt == 1 ? 0u : 1u);
+  } else {
+    EXPECT_EQ(writes, 0u);
+  }
+  // An open dongle is closed also when the command stops at a later prompt.
+  EXPECT_EQ(CountStarting(journal, "TSK_Open "), c.escAt == 1 ? 0u : 1u);
+  EXPECT_EQ(CountStarting(journal, "TSK_Close "), c.escAt == 1 ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompt, PromptKeyTest, ::testing::ValuesIn(kPromptKeyCases),
-    [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- Enter and Esc on the idle window --------------------------------------------------
 
 enum class Starts { Nothing, Write, Read };
 
 struct IdleKeyCase {
-    const char* name;
-    int tabs;  // Tab presses from the log: 0 log, 1 Write, 2 Read
-    UINT key;
-    Starts starts;
+  const char* name;
+  int tabs;  // Tab presses from the log: 0 log, 1 Write, 2 Read
+  UINT key;
+  Starts starts;
 };
 
-void PrintTo(const IdleKeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const IdleKeyCase& c, std::ostream* out) { *out << c.name; }
 
 const IdleKeyCase kIdleKeyCases[] = {
-    {"EscOnLog", 0, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnLog", 0, VK_RETURN, Starts::Nothing},
-    {"EscOnWrite", 1, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnWrite", 1, VK_RETURN, Starts::Write},
-    {"EscOnRead", 2, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnRead", 2, VK_RETURN, Starts::Read},
+    {"EscOnLog", 0, VK_ESCAPE, Starts::Nothing},   {"EnterOnLog", 0, VK_RETURN, Starts::Nothing},
+    {"EscOnWrite", 1, VK_ESCAPE, Starts::Nothing}, {"EnterOnWrite", 1, VK_RETURN, Starts::Write},
+    {"EscOnRead", 2, VK_ESCAPE, Starts::Nothing},  {"EnterOnRead", 2, VK_RETURN, Starts::Read},
 };
 
 class IdleKeyTest : public ::testing::TestWithParam<IdleKeyCase> {};
 
 // Esc never starts anything; Enter presses a focused button, as in a dialog, and nothing else.
-TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand)
-{
-    const IdleKeyCase& c = GetParam();
-    Session session({.simulator = true});
-    const HWND main = session.Main();
-    const HWND order[] = {session.List(), session.WriteButton(), session.ReadButton()};
-    ExpectFocus(main, order[0], "at start");
-    for (int tab = 1; tab <= c.tabs; ++tab) {
-        Type(main, VK_TAB);
-        ExpectFocus(main, order[tab], "after Tab");
-    }
-    ASSERT_FALSE(HasFailure());
+TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
+  const IdleKeyCase& c = GetParam();
+  Session session({.simulator = true});
+  const HWND main = session.Main();
+  const HWND order[] = {session.List(), session.WriteButton(), session.ReadButton()};
+  ExpectFocus(main, order[0], "at start");
+  for (int tab = 1; tab <= c.tabs; ++tab) {
+    Type(main, VK_TAB);
+    ExpectFocus(main, order[tab], "after Tab");
+  }
+  ASSERT_FALSE(HasFailure());
 
-    if (c.starts == Starts::Nothing) {
-        // Once more and again: each press must be as harmless as the first.
-        for (int i = 0; i < 3; ++i) {
-            Type(main, c.key);
-            Sleep(100);
-            gui::Sync(main);
-            ASSERT_FALSE(gui::FindPrompt(session.Pid())) << "the key opened a prompt";
-        }
-        EXPECT_EQ(CountStarting(ReadLines(session.JournalPath()), "TSK_Find "), 0u);
-        EXPECT_TRUE(session.Log().empty());
-        ExpectFocus(main, order[c.tabs], "after the keys");
-    } else {
-        Type(main, c.key);
-        const std::vector<std::wstring> answers = {kDefaultUid, L"4", L"by Enter"};
-        const size_t prompts = c.starts == Starts::Write ? 3 : 2;
-        for (size_t i = 0; i < prompts; ++i) {
-            const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-            prompt.Answer(answers[i]);
-            ASSERT_TRUE(prompt.WaitClosed());
-        }
-        const Lines expected = c.starts == Starts::Write ? Lines{kFoundLine, kDefaultUid, kWriteOkLine}
-                                                         : Lines{kFoundLine, kReadLabel};
-        EXPECT_EQ(gui::WaitForListCount(session.List(), static_cast<int>(expected.size())), expected);
-        const std::vector<std::string> journal = ReadLines(session.JournalPath());
-        EXPECT_EQ(CountStarting(journal, "TSK_Find "), 1u);
-        EXPECT_EQ(CountStarting(journal, "TSK_Write "), c.starts == Starts::Write ? 1u : 0u);
-        EXPECT_EQ(CountStarting(journal, "TSK_Read "), c.starts == Starts::Read ? 1u : 0u);
+  if (c.starts == Starts::Nothing) {
+    // Once more and again: each press must be as harmless as the first.
+    for (int i = 0; i < 3; ++i) {
+      Type(main, c.key);
+      Sleep(100);
+      gui::Sync(main);
+      ASSERT_FALSE(gui::FindPrompt(session.Pid())) << "the key opened a prompt";
     }
-    const auto exitCode = session.Close();
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_EQ(CountStarting(ReadLines(session.JournalPath()), "TSK_Find "), 0u);
+    EXPECT_TRUE(session.Log().empty());
+    ExpectFocus(main, order[c.tabs], "after the keys");
+  } else {
+    Type(main, c.key);
+    const std::vector<std::wstring> answers = {kDefaultUid, L"4", L"by Enter"};
+    const size_t prompts = c.starts == Starts::Write ? 3 : 2;
+    for (size_t i = 0; i < prompts; ++i) {
+      const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+      prompt.Answer(answers[i]);
+      ASSERT_TRUE(prompt.WaitClosed());
+    }
+    const Lines expected =
+        c.starts == Starts::Write ? Lines{kFoundLine, kDefaultUid, kWriteOkLine} : Lines{kFoundLine, kReadLabel};
+    EXPECT_EQ(gui::WaitForListCount(session.List(), static_cast<int>(expected.size())), expected);
+    const std::vector<std::string> journal = ReadLines(session.JournalPath());
+    EXPECT_EQ(CountStarting(journal, "TSK_Find "), 1u);
+    EXPECT_EQ(CountStarting(journal, "TSK_Write "), c.starts == Starts::Write ? 1u : 0u);
+    EXPECT_EQ(CountStarting(journal, "TSK_Read "), c.starts == Starts::Read ? 1u : 0u);
+  }
+  const auto exitCode = session.Close();
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, IdleKeyTest, ::testing::ValuesIn(kIdleKeyCases),
-    [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- The focus after prompts and boxes ------------------------------------------------
 
 // Tab and Space only, each sent to whatever has the focus: the sequence gets through only
 // if the focus comes back to its control after every prompt and box.
-TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox)
-{
-    Session session({.simulator = true});
-    const HWND main = session.Main();
-    const HWND list = session.List();
-    const HWND write = session.WriteButton();
-    const HWND read = session.ReadButton();
+TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
+  Session session({.simulator = true});
+  const HWND main = session.Main();
+  const HWND list = session.List();
+  const HWND write = session.WriteButton();
+  const HWND read = session.ReadButton();
 
-    ExpectFocus(main, list, "at start");
-    Type(main, VK_TAB);
-    ExpectFocus(main, write, "after Tab");
-    Type(main, VK_SPACE);
-    {
-        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-        EXPECT_EQ(gui::Text(prompt.Label()), L"please input uid : ");
-        Press(prompt.Edit(), VK_ESCAPE);
-        ASSERT_TRUE(prompt.WaitClosed());
-    }
-    ExpectFocus(main, write, "after a cancelled prompt");
-
-    Type(main, VK_TAB);
-    ExpectFocus(main, read, "after Tab");
-    Type(main, VK_SPACE);
-    for (const std::wstring& answer : {kDefaultUid, std::wstring(L"0")}) {
-        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-        prompt.Answer(answer);
-        ASSERT_TRUE(prompt.WaitClosed());
-    }
-    EXPECT_EQ(gui::WaitForListCount(session.List(), 2).back(), kReadLabel);
-    ExpectFocus(main, read, "after a finished command");
-
-    Type(main, VK_TAB);
-    ExpectFocus(main, list, "after Tab from the last control");
-    Type(main, VK_TAB);
-    ExpectFocus(main, write, "after Tab");
-    Type(main, VK_SPACE);
-    for (const std::wstring& answer : {kDefaultUid, std::wstring(L"12x")}) {
-        const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-        prompt.Answer(answer);
-        ASSERT_TRUE(prompt.WaitClosed());
-    }
-    const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
-    EXPECT_EQ(box.Text(), L"'12x' is not a valid integer value.");
-    box.Dismiss();
-    ASSERT_TRUE(box.WaitClosed());
-    ExpectFocus(main, write, "after the error box");
-    Type(main, VK_SPACE);
+  ExpectFocus(main, list, "at start");
+  Type(main, VK_TAB);
+  ExpectFocus(main, write, "after Tab");
+  Type(main, VK_SPACE);
+  {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
-    prompt.Cancel();
+    EXPECT_EQ(gui::Text(prompt.Label()), L"please input uid : ");
+    Press(prompt.Edit(), VK_ESCAPE);
     ASSERT_TRUE(prompt.WaitClosed());
+  }
+  ExpectFocus(main, write, "after a cancelled prompt");
 
-    const auto exitCode = session.Close();
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0u);
+  Type(main, VK_TAB);
+  ExpectFocus(main, read, "after Tab");
+  Type(main, VK_SPACE);
+  for (const std::wstring& answer : {kDefaultUid, std::wstring(L"0")}) {
+    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+    prompt.Answer(answer);
+    ASSERT_TRUE(prompt.WaitClosed());
+  }
+  EXPECT_EQ(gui::WaitForListCount(session.List(), 2).back(), kReadLabel);
+  ExpectFocus(main, read, "after a finished command");
+
+  Type(main, VK_TAB);
+  ExpectFocus(main, list, "after Tab from the last control");
+  Type(main, VK_TAB);
+  ExpectFocus(main, write, "after Tab");
+  Type(main, VK_SPACE);
+  for (const std::wstring& answer : {kDefaultUid, std::wstring(L"12x")}) {
+    const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+    prompt.Answer(answer);
+    ASSERT_TRUE(prompt.WaitClosed());
+  }
+  const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
+  EXPECT_EQ(box.Text(), L"'12x' is not a valid integer value.");
+  box.Dismiss();
+  ASSERT_TRUE(box.WaitClosed());
+  ExpectFocus(main, write, "after the error box");
+  Type(main, VK_SPACE);
+  const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
+  prompt.Cancel();
+  ASSERT_TRUE(prompt.WaitClosed());
+
+  const auto exitCode = session.Close();
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0u);
 }
 
 // --- Copying the log ----------------------------------------------------------------
 
 const std::wstring kSentinel = L"(put here by the test)";
 
-void SetClipboard(const std::wstring& text)
-{
-    if (!OpenClipboard(nullptr)) {
-        throw std::runtime_error(gui::LastErrorMessage("OpenClipboard"));
+void SetClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) {
+    throw std::runtime_error(gui::LastErrorMessage("OpenClipboard"));
+  }
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory != nullptr) {
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+      GlobalFree(memory);
     }
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory != nullptr) {
-        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-        GlobalUnlock(memory);
-        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
-            GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
+  }
+  CloseClipboard();
 }
 
-std::wstring ClipboardText()
-{
-    if (!OpenClipboard(nullptr)) {
-        throw std::runtime_error(gui::LastErrorMessage("OpenClipboard"));
+std::wstring ClipboardText() {
+  if (!OpenClipboard(nullptr)) {
+    throw std::runtime_error(gui::LastErrorMessage("OpenClipboard"));
+  }
+  std::wstring result = L"(no text)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      result = text;
+      GlobalUnlock(data);
     }
-    std::wstring result = L"(no text)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-            result = text;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return result;
+  }
+  CloseClipboard();
+  return result;
 }
 
-std::wstring Joined(const Lines& lines)
-{
-    std::wstring text;
-    for (const std::wstring& line : lines) {
-        text += (text.empty() ? L"" : L"\r\n") + line;
-    }
-    return text;
+std::wstring Joined(const Lines& lines) {
+  std::wstring text;
+  for (const std::wstring& line : lines) {
+    text += (text.empty() ? L"" : L"\r\n") + line;
+  }
+  return text;
 }
 
 // A tool with a log of five lines: a Write and a Read.
 class CopyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        WriteBlock(session_, 2, L"copied");
-        log_ = ReadBlock(session_, 2);
-        ASSERT_EQ(log_.size(), 5u);
-        ASSERT_EQ(log_.back(), kReadLabel + L"copied");
-    }
+ protected:
+  void SetUp() override {
+    WriteBlock(session_, 2, L"copied");
+    log_ = ReadBlock(session_, 2);
+    ASSERT_EQ(log_.size(), 5u);
+    ASSERT_EQ(log_.back(), kReadLabel + L"copied");
+  }
 
-    Session session_{{.simulator = true}};
-    Lines log_;
+  Session session_{{.simulator = true}};
+  Lines log_;
 };
 
 void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys)  // key, released
 {
-    std::vector<INPUT> inputs;
-    for (const auto& [key, released] : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = released ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  std::vector<INPUT> inputs;
+  for (const auto& [key, released] : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = released ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 // Ctrl+C typed into the log while the tool is in front with the log focused, then Down:
 // once Down has moved the selection, the Ctrl+C before it has been handled as well.
-void TypeCtrlCThenDown(HWND main, HWND list)
-{
-    const AttachedInput attached(main);
-    SetForegroundWindow(main);
-    SetFocus(list);
-    SendKeys({{VK_CONTROL, false}, {'C', false}, {'C', true}, {VK_CONTROL, true}, {VK_DOWN, false},
-        {VK_DOWN, true}});
-    const auto before = gui::Send(list, LB_GETCURSEL);
-    gui::Poll([&] { return gui::Send(list, LB_GETCURSEL) != before; }, gui::milliseconds{3000});
+void TypeCtrlCThenDown(HWND main, HWND list) {
+  const AttachedInput attached(main);
+  SetForegroundWindow(main);
+  SetFocus(list);
+  SendKeys({{VK_CONTROL, false}, {'C', false}, {'C', true}, {VK_CONTROL, true}, {VK_DOWN, false}, {VK_DOWN, true}});
+  const auto before = gui::Send(list, LB_GETCURSEL);
+  gui::Poll([&] { return gui::Send(list, LB_GETCURSEL) != before; }, gui::milliseconds{3000});
 }
 
 enum class CopyBy { CtrlC, WmCopy };
 
 // With a line selected it goes to the clipboard, exactly; with none the clipboard keeps
 // what the user had there, as an edit box leaves it.
-TEST_F(CopyTest, CtrlCAndWmCopyCopyTheSelectedLineOrLeaveTheClipboard)
-{
-    const HWND list = session_.List();
-    for (const CopyBy by : {CopyBy::CtrlC, CopyBy::WmCopy}) {
-        for (int index = -1; index < static_cast<int>(log_.size()) - 1; ++index) {
-            SCOPED_TRACE(testing::Message() << (by == CopyBy::CtrlC ? "Ctrl+C" : "WM_COPY") << ", line " << index);
-            SetClipboard(kSentinel);
-            gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(index));
-            if (by == CopyBy::WmCopy) {
-                gui::Send(list, WM_COPY);
-            } else {
-                TypeCtrlCThenDown(session_.Main(), list);
-                ASSERT_EQ(gui::Send(list, LB_GETCURSEL), index + 1) << "the typed keys did not reach the log";
-            }
-            EXPECT_EQ(ClipboardText(), index < 0 ? kSentinel : log_[static_cast<size_t>(index)]);
-        }
+TEST_F(CopyTest, CtrlCAndWmCopyCopyTheSelectedLineOrLeaveTheClipboard) {
+  const HWND list = session_.List();
+  for (const CopyBy by : {CopyBy::CtrlC, CopyBy::WmCopy}) {
+    for (int index = -1; index < static_cast<int>(log_.size()) - 1; ++index) {
+      SCOPED_TRACE(testing::Message() << (by == CopyBy::CtrlC ? "Ctrl+C" : "WM_COPY") << ", line " << index);
+      SetClipboard(kSentinel);
+      gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(index));
+      if (by == CopyBy::WmCopy) {
+        gui::Send(list, WM_COPY);
+      } else {
+        TypeCtrlCThenDown(session_.Main(), list);
+        ASSERT_EQ(gui::Send(list, LB_GETCURSEL), index + 1) << "the typed keys did not reach the log";
+      }
+      EXPECT_EQ(ClipboardText(), index < 0 ? kSentinel : log_[static_cast<size_t>(index)]);
     }
+  }
 }
 
-HWND FindMenu(DWORD processId)
-{
-    for (HWND window : gui::TopLevelWindows(processId)) {
-        if (IsWindowVisible(window) && gui::ClassName(window) == L"#32768") {
-            return window;
-        }
+HWND FindMenu(DWORD processId) {
+  for (HWND window : gui::TopLevelWindows(processId)) {
+    if (IsWindowVisible(window) && gui::ClassName(window) == L"#32768") {
+      return window;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 enum class Copied { SelectedLine, AllLines, Nothing };
 
 struct MenuCase {
-    const char* name;
-    int selected;          // LB_SETCURSEL; -1: none
-    bool fromKeyboard;    // WM_CONTEXTMENU with -1 (Shift+F10) instead of a point
-    std::vector<UINT> keys;  // posted to the menu window
-    Copied copied;
+  const char* name;
+  int selected;            // LB_SETCURSEL; -1: none
+  bool fromKeyboard;       // WM_CONTEXTMENU with -1 (Shift+F10) instead of a point
+  std::vector<UINT> keys;  // posted to the menu window
+  Copied copied;
 };
 
-void PrintTo(const MenuCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 // The first Down highlights "Copy", the second "Copy all".
 const MenuCase kMenuCases[] = {
@@ -477,32 +445,31 @@ const MenuCase kMenuCases[] = {
 
 class ContextMenuTest : public CopyTest, public ::testing::WithParamInterface<MenuCase> {};
 
-TEST_P(ContextMenuTest, ChosenItemCopies)
-{
-    const MenuCase& c = GetParam();
-    const HWND list = session_.List();
-    SetClipboard(kSentinel);
-    gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
-    const gui::Rect at = gui::WindowRect(list);
-    const LPARAM point = c.fromKeyboard ? -1 : MAKELPARAM(at.left + 20, at.top + 20);
-    gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), point);
-    const HWND menu = gui::PollOrThrow([&] { return FindMenu(session_.Pid()); }, "the popup menu");
-    for (const UINT key : c.keys) {
-        Press(menu, key);
-    }
-    ASSERT_TRUE(gui::Poll([&] { return FindMenu(session_.Pid()) == nullptr; })) << "the menu is still up";
-    gui::Sync(list);  // the copy happens after the menu loop returns
+TEST_P(ContextMenuTest, ChosenItemCopies) {
+  const MenuCase& c = GetParam();
+  const HWND list = session_.List();
+  SetClipboard(kSentinel);
+  gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
+  const gui::Rect at = gui::WindowRect(list);
+  const LPARAM point = c.fromKeyboard ? -1 : MAKELPARAM(at.left + 20, at.top + 20);
+  gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), point);
+  const HWND menu = gui::PollOrThrow([&] { return FindMenu(session_.Pid()); }, "the popup menu");
+  for (const UINT key : c.keys) {
+    Press(menu, key);
+  }
+  ASSERT_TRUE(gui::Poll([&] { return FindMenu(session_.Pid()) == nullptr; })) << "the menu is still up";
+  gui::Sync(list);  // the copy happens after the menu loop returns
 
-    const std::wstring expected = c.copied == Copied::AllLines ? Joined(log_)
-        : c.copied == Copied::SelectedLine                  ? log_[static_cast<size_t>(c.selected)]
-                                                             : kSentinel;
-    EXPECT_EQ(ClipboardText(), expected);
-    // The window goes on working after the menu.
-    EXPECT_EQ(ReadBlock(session_, 2).back(), kReadLabel + L"copied");
+  const std::wstring expected = c.copied == Copied::AllLines       ? Joined(log_)
+                                : c.copied == Copied::SelectedLine ? log_[static_cast<size_t>(c.selected)]
+                                                                   : kSentinel;
+  EXPECT_EQ(ClipboardText(), expected);
+  // The window goes on working after the menu.
+  EXPECT_EQ(ReadBlock(session_, 2).back(), kReadLabel + L"copied");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, ContextMenuTest, ::testing::ValuesIn(kMenuCases),
-    [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests

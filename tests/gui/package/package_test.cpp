@@ -18,144 +18,142 @@ namespace {
 const fs::path kUnpacked = fs::path(GUI_PACKAGE_UNPACKED);
 const fs::path kSources = fs::path(GUI_PACKAGE_SOURCES);
 
-std::string BytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + gui::Narrow(file.wstring()));
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string BytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot read " + gui::Narrow(file.wstring()));
+  }
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The Machine field of a PE file's header.
-WORD MachineOf(const fs::path& file)
-{
-    const std::string image = BytesOf(file);
-    if (image.size() < 0x40 || image.compare(0, 2, "MZ") != 0) {
-        return 0;
-    }
-    const auto pe = static_cast<size_t>(*reinterpret_cast<const LONG*>(image.data() + 0x3C));
-    if (pe + 6 > image.size() || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
-        return 0;
-    }
-    return *reinterpret_cast<const WORD*>(image.data() + pe + 4);
+WORD MachineOf(const fs::path& file) {
+  const std::string image = BytesOf(file);
+  if (image.size() < 0x40 || image.compare(0, 2, "MZ") != 0) {
+    return 0;
+  }
+  const auto pe = static_cast<size_t>(*reinterpret_cast<const LONG*>(image.data() + 0x3C));
+  if (pe + 6 > image.size() || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
+    return 0;
+  }
+  return *reinterpret_cast<const WORD*>(image.data() + pe + 4);
 }
 
-TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kUnpacked)) {
-        if (entry.is_regular_file()) {
-            files.insert(fs::relative(entry.path(), kUnpacked).generic_string());
-        }
+TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(kUnpacked)) {
+    if (entry.is_regular_file()) {
+      files.insert(fs::relative(entry.path(), kUnpacked).generic_string());
     }
-    const std::set<std::string> expected = {"LICENSE", "README.md", "sample.exe", "tessik.exe", "simulated-library/README.txt",
-        "simulated-library/Tessik.dll"};
-    EXPECT_EQ(files, expected);
+  }
+  const std::set<std::string> expected = {"LICENSE",
+                                          "README.md",
+                                          "sample.exe",
+                                          "tessik.exe",
+                                          "simulated-library/README.txt",
+                                          "simulated-library/Tessik.dll"};
+  EXPECT_EQ(files, expected);
 
-    struct Copy {
-        const char* inZip;
-        const char* source;
-    };
-    const Copy texts[] = {
-        {"README.md", "README.md"},
-        {"LICENSE", "LICENSE"},
-        {"simulated-library/README.txt", "packaging/SIMULATED-LIBRARY.txt"},
-    };
-    for (const Copy& text : texts) {
-        EXPECT_TRUE(BytesOf(kUnpacked / text.inZip) == BytesOf(kSources / text.source))
-            << text.inZip << " is not a copy of " << text.source;
-    }
-    // Both binaries are of this build's bitness: a 32-bit Tessik.dll needs the x86 tool.
-    const WORD machine = sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
-    EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
-    EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
-    EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
+  struct Copy {
+    const char* inZip;
+    const char* source;
+  };
+  const Copy texts[] = {
+      {"README.md", "README.md"},
+      {"LICENSE", "LICENSE"},
+      {"simulated-library/README.txt", "packaging/SIMULATED-LIBRARY.txt"},
+  };
+  for (const Copy& text : texts) {
+    EXPECT_TRUE(BytesOf(kUnpacked / text.inZip) == BytesOf(kSources / text.source))
+        << text.inZip << " is not a copy of " << text.source;
+  }
+  // Both binaries are of this build's bitness: a 32-bit Tessik.dll needs the x86 tool.
+  const WORD machine = sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
+  EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
+  EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
+  EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
 }
 
-std::wstring VersionString(const std::vector<char>& info, const std::wstring& name)
-{
-    struct Translation {
-        WORD language;
-        WORD codePage;
-    };
-    Translation* translation = nullptr;
-    UINT size = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size)
-        || size < sizeof(Translation)) {
-        return L"(no translation)";
-    }
-    wchar_t path[64];
-    swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
-    wchar_t* value = nullptr;
-    if (!VerQueryValueW(info.data(), (path + name).c_str(), reinterpret_cast<void**>(&value), &size)) {
-        return L"(no " + name + L")";
-    }
-    return value;
+std::wstring VersionString(const std::vector<char>& info, const std::wstring& name) {
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  };
+  Translation* translation = nullptr;
+  UINT size = 0;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size) ||
+      size < sizeof(Translation)) {
+    return L"(no translation)";
+  }
+  wchar_t path[64];
+  swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
+  wchar_t* value = nullptr;
+  if (!VerQueryValueW(info.data(), (path + name).c_str(), reinterpret_cast<void**>(&value), &size)) {
+    return L"(no " + name + L")";
+  }
+  return value;
 }
 
-TEST(Zip, ToolCarriesItsNameAndVersion)
-{
-    const std::wstring exe = (kUnpacked / "sample.exe").wstring();
-    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
-    ASSERT_GT(size, 0u) << "no version information";
-    std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+TEST(Zip, ToolCarriesItsNameAndVersion) {
+  const std::wstring exe = (kUnpacked / "sample.exe").wstring();
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
+  ASSERT_GT(size, 0u) << "no version information";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
 
-    EXPECT_EQ(VersionString(info, L"ProductName"), L"Init TESSIK");
-    EXPECT_EQ(VersionString(info, L"FileVersion"), gui::Widen(GUI_PACKAGE_VERSION));
-    EXPECT_EQ(VersionString(info, L"ProductVersion"), gui::Widen(GUI_PACKAGE_VERSION));
+  EXPECT_EQ(VersionString(info, L"ProductName"), L"Init TESSIK");
+  EXPECT_EQ(VersionString(info, L"FileVersion"), gui::Widen(GUI_PACKAGE_VERSION));
+  EXPECT_EQ(VersionString(info, L"ProductVersion"), gui::Widen(GUI_PACKAGE_VERSION));
 
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixedSize = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
-    const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"."
-        + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS));
-    EXPECT_EQ(numbers, gui::Widen(GUI_PACKAGE_VERSION));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(numbers, gui::Widen(GUI_PACKAGE_VERSION));
 }
 
 // A copy of the whole unpacked tree, so the fixture stays as unpacked for the other tests.
 class UnpackedCopy {
-public:
-    UnpackedCopy() { fs::copy(kUnpacked, folder_.AppDir(), fs::copy_options::recursive); }
-    [[nodiscard]] fs::path Dir() const { return folder_.AppDir(); }
-    [[nodiscard]] fs::path StateFile() const { return folder_.Root() / L"state.txt"; }
+ public:
+  UnpackedCopy() { fs::copy(kUnpacked, folder_.AppDir(), fs::copy_options::recursive); }
+  [[nodiscard]] fs::path Dir() const { return folder_.AppDir(); }
+  [[nodiscard]] fs::path StateFile() const { return folder_.Root() / L"state.txt"; }
 
-private:
-    gui::RunFolder folder_;
+ private:
+  gui::RunFolder folder_;
 };
 
-Session StartUnpacked(const UnpackedCopy& copy)
-{
-    return Session({.programInPlace = copy.Dir() / "sample.exe",
-        .environment = {{L"TESSIK_SIM_STATE", copy.StateFile().wstring()}}});
+Session StartUnpacked(const UnpackedCopy& copy) {
+  return Session({.programInPlace = copy.Dir() / "sample.exe",
+                  .environment = {{L"TESSIK_SIM_STATE", copy.StateFile().wstring()}}});
 }
 
-TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt)
-{
-    const UnpackedCopy copy;
-    {
-        SCOPED_TRACE("as unpacked: the library in simulated-library/ must not be picked up");
-        Session session = StartUnpacked(copy);
-        EXPECT_EQ(gui::WaitForListCount(session.List(), 1), Lines{kNotFoundLine});
-        const auto exitCode = session.Close();
-        ASSERT_TRUE(exitCode.has_value());
-        EXPECT_EQ(*exitCode, 0u);
-    }
-    fs::copy_file(copy.Dir() / "simulated-library" / "Tessik.dll", copy.Dir() / "Tessik.dll");
-    {
-        SCOPED_TRACE("with simulated-library/Tessik.dll copied beside sample.exe");
-        Session session = StartUnpacked(copy);
-        EXPECT_EQ(session.Log(), Lines{});
-        EXPECT_EQ(WriteBlock(session, 1, L"from the zip"), (Lines{kFoundLine, kDefaultUid, kWriteOkLine}));
-        EXPECT_EQ(ReadBlock(session, 1).back(), kReadLabel + L"from the zip");
-        const auto exitCode = session.Close();
-        ASSERT_TRUE(exitCode.has_value());
-        EXPECT_EQ(*exitCode, 0u);
-    }
-    // The simulator kept its state where it was told, not in the user's profile.
-    EXPECT_TRUE(fs::exists(copy.StateFile()));
+TEST(Unpacked, RunsAloneAndWithTheSimulatedLibraryBesideIt) {
+  const UnpackedCopy copy;
+  {
+    SCOPED_TRACE("as unpacked: the library in simulated-library/ must not be picked up");
+    Session session = StartUnpacked(copy);
+    EXPECT_EQ(gui::WaitForListCount(session.List(), 1), Lines{kNotFoundLine});
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0u);
+  }
+  fs::copy_file(copy.Dir() / "simulated-library" / "Tessik.dll", copy.Dir() / "Tessik.dll");
+  {
+    SCOPED_TRACE("with simulated-library/Tessik.dll copied beside sample.exe");
+    Session session = StartUnpacked(copy);
+    EXPECT_EQ(session.Log(), Lines{});
+    EXPECT_EQ(WriteBlock(session, 1, L"from the zip"), (Lines{kFoundLine, kDefaultUid, kWriteOkLine}));
+    EXPECT_EQ(ReadBlock(session, 1).back(), kReadLabel + L"from the zip");
+    const auto exitCode = session.Close();
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0u);
+  }
+  // The simulator kept its state where it was told, not in the user's profile.
+  EXPECT_TRUE(fs::exists(copy.StateFile()));
 }
 
-} // namespace
-} // namespace gui_tests
+}  // namespace
+}  // namespace gui_tests
