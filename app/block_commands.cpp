@@ -8,8 +8,8 @@
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "device/head.h"
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/str_to_int.h"
+#include "runtime/ansi_text.h"
+#include "runtime/str_to_int.h"
 
 namespace {
 

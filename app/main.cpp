@@ -7,7 +7,7 @@
 #include "app/block_commands.h"
 #include "app/main_form.h"
 #include "device/head.h"
-#include "vcl/core/ansi_text.h"
+#include "runtime/ansi_text.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/input_query.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/texts.h"
 #include "device/head.h"
-#include "vcl/core/format.h"
-#include "vcl/core/str_to_int.h"
+#include "runtime/format.h"
+#include "runtime/str_to_int.h"
 
 OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept : handle_(std::exchange(other.handle_, kMovedFrom)) {}
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/unique_handle.h"
+#include "runtime/unique_handle.h"
 
 namespace bench {
 
@@ -21,7 +21,7 @@ double Now();
 void PollPause();
 
 struct Started {
-  gui::UniqueHandle process;
+  UniqueHandle process;
   DWORD id = 0;
   double startedAt = 0;  // just before CreateProcessW
 };

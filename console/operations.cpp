@@ -7,10 +7,10 @@
 #include "app/texts.h"
 #include "console/json.h"
 #include "device/head.h"
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
-#include "vcl/core/format.h"
-#include "vcl/core/str_to_int.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
+#include "runtime/format.h"
+#include "runtime/str_to_int.h"
 
 namespace {
 

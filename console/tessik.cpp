@@ -10,25 +10,21 @@
 #include "console/operations.h"
 #include "console/standard_streams.h"
 #include "device/head.h"
-#include "vcl/core/ansi_text.h"
+#include "runtime/ansi_text.h"
+#include "runtime/unique_handle.h"
 
 namespace {
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::wstring& name) {
-  struct File {
-    HANDLE handle;
-    ~File() {
-      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-  } const file{
-      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const UniqueHandle file(
+      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
   std::string bytes;
   char chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.handle, chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
     if (got == 0) return bytes;
     bytes.append(chunk, got);
   }

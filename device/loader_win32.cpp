@@ -5,7 +5,8 @@
 #include <type_traits>
 
 #include "device/loader.h"
-#include "vcl/core/format.h"
+#include "runtime/format.h"
+#include "runtime/unique_handle.h"
 
 namespace {
 
@@ -28,18 +29,13 @@ std::wstring Widen(const char* ascii) {
   return std::wstring(narrow.begin(), narrow.end());  // our file names are plain ASCII
 }
 
-struct FileCloser {
-  void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
-
 // The machine field of a PE file's header; 0 when it is not a PE file.
 WORD PeMachine(const std::wstring& path) {
   HANDLE opened =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return 0;
-  const UniqueFile owner(opened);
-  const auto readAt = [file = owner.get()](LONG offset, void* buffer, DWORD size) {
+  const UniqueHandle owner(opened);
+  const auto readAt = [file = owner.Get()](LONG offset, void* buffer, DWORD size) {
     DWORD got = 0;
     return SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
            ReadFile(file, buffer, size, &got, nullptr) && got == size;

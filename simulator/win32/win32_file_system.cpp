@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "win32/unique_handle.h"
+#include "runtime/unique_handle.h"
 #include "win32/utf8.h"
 
 namespace tessik::sim {

@@ -10,8 +10,8 @@
 
 #include "console/operations.h"
 #include "device/head.h"
+#include "runtime/ansi_text.h"
 #include "tests/unit/fake_library.h"
-#include "vcl/core/ansi_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/exception.h"
+#include "runtime/str_to_int.h"
 #include "tests/unit/str_to_int_reference.h"
-#include "vcl/core/exception.h"
-#include "vcl/core/str_to_int.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::wstring text;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "device/head.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "tests/unit/fake_library.h"
 #include "tests/unit/scripted_host.h"
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vcl/core/format.h"
+#include "runtime/format.h"
 
 #include <gtest/gtest.h>
 

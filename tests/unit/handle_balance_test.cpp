@@ -11,10 +11,10 @@
 
 #include "app/block_commands.h"
 #include "device/head.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "tests/unit/fake_library.h"
 #include "tests/unit/scripted_host.h"
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/exception.h"
+#include "runtime/str_to_int.h"
 #include "tests/unit/str_to_int_reference.h"
-#include "vcl/core/exception.h"
-#include "vcl/core/str_to_int.h"
 
 namespace {
 

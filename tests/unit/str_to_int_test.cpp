@@ -1,10 +1,10 @@
-#include "vcl/core/str_to_int.h"
+#include "runtime/str_to_int.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "vcl/core/exception.h"
+#include "runtime/exception.h"
 
 namespace {
 

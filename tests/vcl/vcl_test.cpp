@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
 #include "vcl/win32/controls.h"

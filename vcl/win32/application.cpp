@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "vcl/win32/dpi.h"
 
 TApplication Application;

@@ -46,14 +46,14 @@ std::string ReadAll(const fs::path& file) {
   return bytes.str();
 }
 
-gui::UniqueHandle Inheritable(const fs::path& file, DWORD access, DWORD disposition) {
+UniqueHandle Inheritable(const fs::path& file, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE handle = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     throw std::runtime_error(gui::LastErrorMessage("cannot open " + gui::Narrow(file.wstring())));
   }
-  return gui::UniqueHandle(handle);
+  return UniqueHandle(handle);
 }
 
 }  // namespace
@@ -100,9 +100,9 @@ TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std
       {{L"TESSIK_SIM_STATE", StateFile().wstring()}, {L"TESSIK_SIM_LOG", JournalPath().wstring()}});
   TessikResult result;
   {
-    const gui::UniqueHandle in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
-    const gui::UniqueHandle out = Inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
-    const gui::UniqueHandle err = Inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+    const UniqueHandle in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
+    const UniqueHandle out = Inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    const UniqueHandle err = Inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -117,7 +117,7 @@ TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std
       throw std::runtime_error(gui::LastErrorMessage("cannot start tessik.exe"));
     }
     CloseHandle(info.hThread);
-    const gui::UniqueHandle process(info.hProcess);
+    const UniqueHandle process(info.hProcess);
     if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
       TerminateProcess(process.Get(), 99);
       WaitForSingleObject(process.Get(), 10000);

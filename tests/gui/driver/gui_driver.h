@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "process.h"
 #include "run_folder.h"
+#include "runtime/unique_handle.h"
 #include "text.h"
-#include "unique_handle.h"
 #include "wait.h"
 #include "window.h"

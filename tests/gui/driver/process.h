@@ -1,7 +1,7 @@
 // Starting a program with its own environment and folders, and waiting for it to end.
 #pragma once
 
-#include "unique_handle.h"
+#include "runtime/unique_handle.h"
 #include "wait.h"
 
 #include <windows.h>

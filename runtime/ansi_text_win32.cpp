@@ -1,4 +1,4 @@
-#include "vcl/core/ansi_text.h"
+#include "runtime/ansi_text.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include <utility>
 
-#include "vcl/core/ansi_text.h"
-#include "vcl/core/exception.h"
-#include "vcl/core/format.h"
+#include "runtime/ansi_text.h"
+#include "runtime/exception.h"
+#include "runtime/format.h"
 
 std::string ToLibraryText(std::wstring_view text, unsigned codePage) {
   auto bytes = ToAnsi(text, codePage);

@@ -1,8 +1,8 @@
-#include "vcl/core/str_to_int.h"
+#include "runtime/str_to_int.h"
 
 #include <string>
 
-#include "vcl/core/exception.h"
+#include "runtime/exception.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Native twin of the Win32 conversion, so the block commands run in native tests:
 // it knows ISO 8859-1 only, where every byte is the character of the same number.
-#include "vcl/core/ansi_text.h"
+#include "runtime/ansi_text.h"
 
 unsigned AnsiCodePage() { return kLatin1CodePage; }
 

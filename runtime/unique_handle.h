@@ -1,11 +1,9 @@
-// An owned kernel HANDLE, closed once.
+// An owned kernel HANDLE (a file, a process, a mutex), closed once. Win32 only.
 #pragma once
 
 #include <windows.h>
 
 #include <utility>
-
-namespace gui {
 
 // Owns a kernel HANDLE; both null and INVALID_HANDLE_VALUE mean "none".
 class UniqueHandle {
@@ -37,5 +35,3 @@ class UniqueHandle {
  private:
   HANDLE handle_ = nullptr;
 };
-
-}  // namespace gui
