@@ -220,7 +220,7 @@ TEST(Simulator, ErrorBoxAfterTheCloseAndWindowRunsOn) {
     const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
     // Read at once, without waiting: the close must be done before the box is shown.
     EXPECT_EQ(CallsSince(session, callsBefore), c.calls);
-    EXPECT_EQ(box.Title(), kMainCaption);
+    EXPECT_EQ(box.Title(), designed::kCaption);
     const std::wstring text = box.Text();
     if (c.boxTextParts.empty()) {
       EXPECT_EQ(text, c.boxText);

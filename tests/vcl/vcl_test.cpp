@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "tests/designed_window.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
 #include "vcl/win32/controls.h"
@@ -213,24 +216,42 @@ TEST(ErrorBox, AddsAFullStopOnlyWhenTheMessageLacksOne) {
   }
 }
 
-// A form like the main window: a list and two buttons.
-const FormDesign kLogDesign{L"TVclDpiForm", L"Vcl DPI test", {425, 313, 600, 400}, L"MS Sans Serif", -11};
+// A form like the main window, from its design: the log and the buttons.
+Bounds ToBounds(const designed::Box& box) { return {box.left, box.top, box.width, box.height}; }
+
+const FormDesign kLogDesign{L"TVclDpiForm", L"Vcl DPI test", ToBounds(designed::kBounds), designed::kFontName,
+                            designed::kFontHeight};
 
 class LogForm : public TForm {
  public:
   LogForm() : TForm(kLogDesign) {}
   TListBox List;
-  TButton Write;
-  TButton Read;
+  std::array<TButton, designed::kButtons.size()> Buttons;
+
+  TButton& Button(const designed::Control& design) {
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+      if (designed::kButtons[i].id == design.id) return Buttons[i];
+    }
+    throw std::logic_error("not a designed button");
+  }
+  // Every control, the log first.
+  std::vector<HWND> Controls() const {
+    std::vector<HWND> controls{List.Handle()};
+    for (const TButton& button : Buttons) controls.push_back(button.Handle());
+    return controls;
+  }
 
  protected:
+  // Ids 1, 2, 3, ... in order: the first two are IDOK and IDCANCEL, so a command that went
+  // by id instead of by the control that sent it would show.
   void CreateComponents() override {
-    List.Create(Handle(), 1, ListBoxDesign{{5, 10, 580, 303}, 13});
-    Write.Create(Handle(), 2, ButtonDesign{L"Write", {240, 328, 75, 25}});
-    Read.Create(Handle(), 3, ButtonDesign{L"Read", {456, 328, 75, 25}});
+    List.Create(Handle(), 1, ListBoxDesign{ToBounds(designed::kList.bounds), designed::kListItemHeight});
     Insert(List);
-    Insert(Write);
-    Insert(Read);
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+      const designed::Control& design = designed::kButtons[i];
+      Buttons[i].Create(Handle(), static_cast<int>(i) + 2, ButtonDesign{design.caption, ToBounds(design.bounds)});
+      Insert(Buttons[i]);
+    }
   }
 };
 
@@ -297,7 +318,7 @@ TEST(Dpi, FirstLayoutAndPromptFollowTheScreenDpi) {
   Application.CreateForm(form);
   form->Show();
   EXPECT_EQ(form->Dpi(), dpi);
-  for (HWND control : {form->List.Handle(), form->Write.Handle(), form->Read.Handle()}) {
+  for (HWND control : form->Controls()) {
     EXPECT_EQ(FontHeight(control), row->font);
   }
   EXPECT_EQ(MeasurePrompt().fontHeight, row->prompt);
@@ -309,7 +330,7 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   LogForm* form = nullptr;
   Application.CreateForm(form);
   form->Show();
-  const HWND controls[] = {form->List.Handle(), form->Write.Handle(), form->Read.Handle()};
+  const std::vector<HWND> controls = form->Controls();
   for (HWND control : controls) EXPECT_EQ(FontHeight(control), -11);
   const PromptMeasure before = MeasurePrompt();
   EXPECT_EQ(before.fontHeight, -11);
@@ -321,14 +342,16 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   GetWindowRect(form->Handle(), &frame);
   EXPECT_EQ(Describe(frame), Describe(suggested));
   EXPECT_EQ(form->Dpi(), 144);
-  // 1.5 times the design, rounded as MulDiv rounds: list {5,10 580x303}, buttons {240|456,328 75x25}.
-  const RECT scaled[] = {{8, 15, 8 + 870, 15 + 455}, {360, 492, 360 + 113, 492 + 38}, {684, 492, 684 + 113, 492 + 38}};
-  for (std::size_t i = 0; i < std::size(controls); ++i) {
+  // 1.5 times the design, by the tests' own rule.
+  for (std::size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(FontHeight(controls[i]), -17);  // -11 * 1.5, rounded away from zero
-    EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled[i]));
+    const designed::Box box = designed::Scaled(designed::kControls[i].bounds, 144);
+    const RECT scaled{box.left, box.top, box.left + box.width, box.top + box.height};
+    EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled));
   }
-  EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0), 20);
+  EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0),
+            designed::Scaled(designed::kListItemHeight, 144));
 
   // A prompt opened afterwards follows the form's DPI, not the system's.
   const PromptMeasure after = MeasurePrompt();
@@ -344,16 +367,18 @@ TEST(Commands, GoToTheControlThatSentThem) {
   Application.CreateForm(form);
   form->Show();
   std::vector<std::wstring> clicked;
-  form->Write.OnClick = [&clicked] { clicked.push_back(L"Write"); };
-  form->Read.OnClick = [&clicked] { clicked.push_back(L"Read"); };
-  SendMessageW(form->Read.Handle(), BM_CLICK, 0, 0);
+  TButton& write = form->Button(designed::kWrite);
+  TButton& read = form->Button(designed::kRead);
+  write.OnClick = [&clicked] { clicked.push_back(L"Write"); };
+  read.OnClick = [&clicked] { clicked.push_back(L"Read"); };
+  SendMessageW(read.Handle(), BM_CLICK, 0, 0);
   for (const WPARAM id : {IDOK, IDCANCEL}) SendMessageW(form->Handle(), WM_COMMAND, id, 0);
   SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(form->List.Handle()));
-  SendMessageW(form->Write.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(write.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(clicked, (std::vector<std::wstring>{L"Read", L"Write"}));
 
   // Enter presses the focused button, and nothing while the list has the focus.
-  SetFocus(form->Read.Handle());
+  SetFocus(read.Handle());
   EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELRESULT(3, DC_HASDEFID));
   SetFocus(form->List.Handle());
   EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), 0);

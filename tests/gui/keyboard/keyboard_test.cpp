@@ -185,7 +185,7 @@ enum class Starts { Nothing, Write, Read };
 
 struct IdleKeyCase {
   const char* name;
-  int tabs;  // Tab presses from the log: 0 log, 1 Write, 2 Read
+  const designed::Control* on;  // reached by Tab from the log
   UINT key;
   Starts starts;
 };
@@ -193,9 +193,12 @@ struct IdleKeyCase {
 void PrintTo(const IdleKeyCase& c, std::ostream* out) { *out << c.name; }
 
 const IdleKeyCase kIdleKeyCases[] = {
-    {"EscOnLog", 0, VK_ESCAPE, Starts::Nothing},   {"EnterOnLog", 0, VK_RETURN, Starts::Nothing},
-    {"EscOnWrite", 1, VK_ESCAPE, Starts::Nothing}, {"EnterOnWrite", 1, VK_RETURN, Starts::Write},
-    {"EscOnRead", 2, VK_ESCAPE, Starts::Nothing},  {"EnterOnRead", 2, VK_RETURN, Starts::Read},
+    {"EscOnLog", &designed::kList, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnLog", &designed::kList, VK_RETURN, Starts::Nothing},
+    {"EscOnWrite", &designed::kWrite, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnWrite", &designed::kWrite, VK_RETURN, Starts::Write},
+    {"EscOnRead", &designed::kRead, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnRead", &designed::kRead, VK_RETURN, Starts::Read},
 };
 
 class IdleKeyTest : public ::testing::TestWithParam<IdleKeyCase> {};
@@ -205,11 +208,10 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
   const IdleKeyCase& c = GetParam();
   Session session({.simulator = true});
   const HWND main = session.Main();
-  const HWND order[] = {session.List(), session.WriteButton(), session.ReadButton()};
-  ExpectFocus(main, order[0], "at start");
-  for (int tab = 1; tab <= c.tabs; ++tab) {
+  ExpectFocus(main, session.List(), "at start");
+  for (size_t tab = 1; designed::kControls[tab - 1].id != c.on->id; ++tab) {
     Type(main, VK_TAB);
-    ExpectFocus(main, order[tab], "after Tab");
+    ExpectFocus(main, session.Control(designed::kControls[tab]), "after Tab");
   }
   ASSERT_FALSE(HasFailure());
 
@@ -223,7 +225,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
     }
     EXPECT_EQ(CountStarting(ReadLines(session.JournalPath()), "TSK_Find "), 0u);
     EXPECT_TRUE(session.Log().empty());
-    ExpectFocus(main, order[c.tabs], "after the keys");
+    ExpectFocus(main, session.Control(*c.on), "after the keys");
   } else {
     Type(main, c.key);
     const std::vector<std::wstring> answers = {kDefaultUid, L"4", L"by Enter"};
