@@ -17,6 +17,7 @@
 
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "runtime/exported_function.h"
 #include "tests/designed_window.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
@@ -299,9 +300,8 @@ PromptMeasure MeasurePrompt() {
 // per-monitor awareness: the controls' font and the prompt's. Run in the DPI prefixes too.
 TEST(Dpi, FirstLayoutAndPromptFollowTheScreenDpi) {
   // As sample.exe's manifest declares; looked up because the headers' target predates it.
-  using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  const auto setAwareness = reinterpret_cast<SetAwareness>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+  const auto setAwareness = FindExport<DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT)>(
+      GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext");
   ASSERT_NE(setAwareness, nullptr);
   // Wine 8 knows only the first per-monitor awareness.
   ASSERT_TRUE(setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != nullptr ||
