@@ -1,7 +1,7 @@
 #include "vcl/win32/dpi.h"
 
 #include "runtime/exported_function.h"
-#include "vcl/win32/unique_handles.h"
+#include "vcl/win32/gdi_handles.h"
 
 int SystemDpi() {
   const WindowDc screen;
