@@ -103,6 +103,21 @@ void Type(HWND main, UINT key) {
   Press(focus, key);
 }
 
+// Presses Tab from one control of the design to another, checking that the focus passes
+// every control in between in the designed order.
+void TabFromTo(const Session& session, const designed::Control& from, const designed::Control& to) {
+  const auto at = [](const designed::Control& control) {
+    size_t index = 0;
+    while (designed::kControls[index].id != control.id) ++index;
+    return index;
+  };
+  for (size_t index = at(from); index != at(to);) {
+    index = (index + 1) % designed::kControls.size();
+    Type(session.Main(), VK_TAB);
+    ExpectFocus(session.Main(), session.Control(designed::kControls[index]), "after Tab");
+  }
+}
+
 size_t CountStarting(const std::vector<std::string>& lines, const std::string& start) {
   size_t count = 0;
   for (const std::string& line : lines) {
@@ -209,10 +224,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
   Session session({.simulator = true});
   const HWND main = session.Main();
   ExpectFocus(main, session.List(), "at start");
-  for (size_t tab = 1; designed::kControls[tab - 1].id != c.on->id; ++tab) {
-    Type(main, VK_TAB);
-    ExpectFocus(main, session.Control(designed::kControls[tab]), "after Tab");
-  }
+  TabFromTo(session, designed::kList, *c.on);
   ASSERT_FALSE(HasFailure());
 
   if (c.starts == Starts::Nothing) {
@@ -258,13 +270,11 @@ INSTANTIATE_TEST_SUITE_P(Idle, IdleKeyTest, ::testing::ValuesIn(kIdleKeyCases),
 TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   Session session({.simulator = true});
   const HWND main = session.Main();
-  const HWND list = session.List();
   const HWND write = session.WriteButton();
   const HWND read = session.ReadButton();
 
-  ExpectFocus(main, list, "at start");
-  Type(main, VK_TAB);
-  ExpectFocus(main, write, "after Tab");
+  ExpectFocus(main, session.List(), "at start");
+  TabFromTo(session, designed::kList, designed::kWrite);
   Type(main, VK_SPACE);
   {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
@@ -274,8 +284,7 @@ TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   }
   ExpectFocus(main, write, "after a cancelled prompt");
 
-  Type(main, VK_TAB);
-  ExpectFocus(main, read, "after Tab");
+  TabFromTo(session, designed::kWrite, designed::kRead);
   Type(main, VK_SPACE);
   for (const std::wstring& answer : {kDefaultUid, std::wstring(L"0")}) {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
@@ -285,10 +294,9 @@ TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   EXPECT_EQ(gui::WaitForListCount(session.List(), 2).back(), kReadLabel);
   ExpectFocus(main, read, "after a finished command");
 
-  Type(main, VK_TAB);
-  ExpectFocus(main, list, "after Tab from the last control");
-  Type(main, VK_TAB);
-  ExpectFocus(main, write, "after Tab");
+  // Around past the last control, back to the log and on.
+  TabFromTo(session, designed::kRead, designed::kList);
+  TabFromTo(session, designed::kList, designed::kWrite);
   Type(main, VK_SPACE);
   for (const std::wstring& answer : {kDefaultUid, std::wstring(L"12x")}) {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
