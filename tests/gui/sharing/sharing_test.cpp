@@ -286,10 +286,11 @@ TEST_P(FourPrograms, KeepEveryWriteThatWasReadBack) {
     windowProblems += error.what();
   }
 
-  const DWORD exitA = batchA.Wait();
-  const DWORD exitB = batchB.Wait();
+  // Both threads end once the batches have: joined first, so that nothing below can leave them running.
   if (killer.joinable()) killer.join();
   loop.join();
+  const DWORD exitA = batchA.Wait();
+  const DWORD exitB = batchB.Wait();
   EXPECT_EQ(window.Close(), std::optional<DWORD>(0));
 
   EXPECT_EQ(windowProblems, "");
