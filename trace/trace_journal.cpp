@@ -68,7 +68,7 @@ void StartLine(sim::JournalLine& line, std::string_view event) noexcept {
 
 void WriteLine(sim::JournalLine& line) noexcept {
   if (journal == INVALID_HANDLE_VALUE) return;
-  line.Add("\n");
+  line.EndLine();
   const std::string_view text = line.View();
   // Appends of two processes can overlap under Wine: a byte locked far past any
   // journal's end takes turns without keeping anyone from writing data. A holder

@@ -34,6 +34,12 @@ JournalLine& JournalLine::AddField(std::string_view text) noexcept {
   return Add(text);
 }
 
+JournalLine& JournalLine::EndLine() noexcept {
+  if (size_ == kCapacity) --size_;
+  text_[size_++] = '\n';
+  return *this;
+}
+
 std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
   std::size_t length = 0;
   while (length < limit && text[length] != '\0') ++length;

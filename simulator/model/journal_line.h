@@ -22,6 +22,9 @@ class JournalLine {
   // One more field: a space (unless the line is empty), then text.
   JournalLine& AddField(std::string_view text) noexcept;
 
+  // The line break, last: in place of the last character when the line is full.
+  JournalLine& EndLine() noexcept;
+
   std::string_view View() const noexcept { return {text_, size_}; }
   bool Empty() const noexcept { return size_ == 0; }
 
