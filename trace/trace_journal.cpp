@@ -13,8 +13,12 @@ namespace {
 HANDLE journal = INVALID_HANDLE_VALUE;
 wchar_t journalPath[MAX_PATH * 4];
 DWORD processId = 0;
-// About 100 ms at most waiting for another process's line.
-constexpr int kLockAttempts = 100;
+// Appends of two processes can overlap under Wine: a byte locked far past any
+// journal's end takes turns without keeping anyone from writing data.
+constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFF;
+// A holder only writes one line, so the wait stays short; past it the line is
+// lost rather than the call held up.
+constexpr ULONGLONG kTurnWaitMs = 100;
 
 // Into path, zero-terminated; false when unset or too long.
 bool Variable(const wchar_t* name, wchar_t* path, DWORD size) noexcept {
@@ -39,6 +43,20 @@ bool DefaultPath(wchar_t* path, DWORD size) noexcept {
   return Append(path, size, L"\\trace.log");
 }
 
+// Unlockable: the file system has no locks (some network shares); the line goes
+// out without one.
+enum class Turn { Mine, Unlockable, Busy };
+
+Turn TakeTurn(OVERLAPPED& turn) noexcept {
+  const ULONGLONG deadline = GetTickCount64() + kTurnWaitMs;
+  for (bool first = true;; first = false) {
+    if (LockFileEx(journal, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn)) return Turn::Mine;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return Turn::Unlockable;
+    if (GetTickCount64() >= deadline) return Turn::Busy;
+    Sleep(first ? 0 : 1);
+  }
+}
+
 }  // namespace
 
 void OpenJournal() noexcept {
@@ -50,8 +68,11 @@ void OpenJournal() noexcept {
   }
   // FILE_APPEND_DATA makes each WriteFile land at the current end, also when
   // several processes journal into the same file.
-  journal = CreateFileW(journalPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // FILE_READ_DATA only for LockFileEx, which wants read or write access; without
+  // FILE_WRITE_DATA every write still goes to the end.
+  journal = CreateFileW(journalPath, FILE_APPEND_DATA | FILE_READ_DATA,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) journalPath[0] = L'\0';
 }
 
@@ -70,23 +91,14 @@ void WriteLine(sim::JournalLine& line) noexcept {
   if (journal == INVALID_HANDLE_VALUE) return;
   line.EndLine();
   const std::string_view text = line.View();
-  // Appends of two processes can overlap under Wine: a byte locked far past any
-  // journal's end takes turns without keeping anyone from writing data. A holder
-  // only writes one line, so waiting stays short; past the limit the line is lost
-  // rather than the call held up.
   OVERLAPPED turn = {};
-  turn.Offset = 0;
-  turn.OffsetHigh = 0x7FFFFFFF;
-  bool locked = false;
-  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
-    locked = LockFileEx(journal, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != FALSE;
-    if (!locked) Sleep(attempt == 0 ? 0 : 1);
-  }
-  if (!locked) return;
+  turn.OffsetHigh = kTurnOffsetHigh;
+  const Turn taken = TakeTurn(turn);
+  if (taken == Turn::Busy) return;
   DWORD written = 0;
   // A full disk loses the line; the call's result stays what the real library said.
   WriteFile(journal, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  UnlockFileEx(journal, 0, 1, 0, &turn);
+  if (taken == Turn::Mine) UnlockFileEx(journal, 0, 1, 0, &turn);
 }
 
 void WriteNote(std::wstring_view message) noexcept {
