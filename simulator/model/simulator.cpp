@@ -11,8 +11,6 @@ namespace tessik::sim {
 
 namespace {
 
-using Loaded = std::variant<State, ErrorCode>;
-
 // Write's and Read's checks, in this order: the handle (uid is empty when it is not open), the block, the
 // pointer. The text's length is Write's own.
 std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, std::int32_t block, const void* pointer) {
@@ -24,16 +22,27 @@ std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, st
 
 }  // namespace
 
-Simulator::Simulator(FileSystem& files, Journal& journal, std::uint32_t processId)
-    : files_(files), journal_(journal), processId_(processId) {}
+Simulator::Simulator(FileSystem& files, Journal& journal) : files_(files), journal_(journal) {}
 
 void Simulator::SetStatePath(std::string path) { statePath_ = std::move(path); }
 
-Loaded Simulator::Load() {
+std::variant<Simulator::Locked, ErrorCode> Simulator::Load() {
   if (statePath_.empty()) {
     journal_.Note("cannot determine the location of the state file");
     return ErrorCode::StateUnreadable;
   }
+  LockResult taken = files_.Lock(statePath_, kLockTimeout);
+  if (taken.status == LockResult::Status::TimedOut) {
+    journal_.Note("cannot read state file " + statePath_ + ": another process has held its lock for " +
+                  std::to_string(kLockTimeout.count()) + " ms");
+    return ErrorCode::StateUnreadable;
+  }
+  if (taken.status == LockResult::Status::Failed) {
+    journal_.Note("cannot lock state file " + statePath_ + ": " + taken.error);
+    return ErrorCode::StateUnreadable;
+  }
+  // Read only now: whatever was read before the lock may predate another process's save.
+  Locked locked{std::move(taken.lock), {}};
   ReadResult file = files_.ReadFile(statePath_);
   // An editor saving in place holds the file open for writing only for a moment.
   for (int attempt = 1; file.status == ReadResult::Status::Busy && attempt < kBusyReadAttempts; ++attempt) {
@@ -44,7 +53,12 @@ Loaded Simulator::Load() {
     journal_.Note("cannot read state file " + statePath_ + ": another program is writing it");
     return ErrorCode::StateUnreadable;
   }
-  if (file.status == ReadResult::Status::Missing) return CreateDefault();
+  if (file.status == ReadResult::Status::Missing) {
+    locked.state = DefaultState();
+    if (!Save(locked)) return ErrorCode::StateNotSaved;
+    journal_.Note("created state file " + statePath_ + " with the default dongle");
+    return locked;
+  }
   if (file.status == ReadResult::Status::Failed) {
     journal_.Note("cannot read state file " + statePath_ + ": " + file.error);
     return ErrorCode::StateUnreadable;
@@ -54,35 +68,30 @@ Loaded Simulator::Load() {
     journal_.Note("state file " + statePath_ + " is invalid and left unchanged: " + parsed.error);
     return ErrorCode::StateCorrupt;
   }
-  return std::move(*parsed.state);
+  locked.state = std::move(*parsed.state);
+  return locked;
 }
 
-Loaded Simulator::CreateDefault() {
-  State state = DefaultState();
-  if (!Save(state)) return ErrorCode::StateNotSaved;
-  journal_.Note("created state file " + statePath_ + " with the default dongle");
-  return state;
-}
-
-bool Simulator::Save(const State& state) {
+bool Simulator::Save(const Locked& locked) {
   std::string error;
-  if (SaveAtomically(files_, statePath_, FormatState(state), processId_, error)) return true;
+  if (SaveAtomically(files_, statePath_, FormatState(locked.state), error)) return true;
   journal_.Note("cannot save state file " + statePath_ + ": " + error);
   return false;
 }
 
-std::variant<State, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
-  Loaded loaded = Load();
+std::variant<Simulator::Locked, Simulator::Outcome> Simulator::Begin(Operation operation,
+                                                                     std::optional<std::int32_t> uid) {
+  auto loaded = Load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return Outcome(*error);
-  State& state = std::get<State>(loaded);
-  if (const auto forced = state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
-  return std::move(state);
+  Locked& locked = std::get<Locked>(loaded);
+  if (const auto forced = locked.state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
+  return std::move(locked);
 }
 
 Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  return {static_cast<std::int32_t>(std::get<State>(begun).dongles.size())};
+  return {static_cast<std::int32_t>(std::get<Locked>(begun).state.dongles.size())};
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
@@ -90,7 +99,7 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
-  const Dongle* dongle = std::get<State>(begun).FindDongle(uid);
+  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
   *hardwareId = dongle->hardwareId;
   JournalLine outputs;
@@ -112,11 +121,11 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
   if (const auto error = CheckBlockArguments(uid, block, text)) return *error;
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
   if (length > kBlockSize) return ErrorCode::TextTooLong;
-  State& state = std::get<State>(begun);
-  Dongle* dongle = state.FindDongle(*uid);
+  Locked& locked = std::get<Locked>(begun);
+  Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   dongle->blocks[static_cast<std::size_t>(block)].assign(text, length);
-  if (!Save(state)) return ErrorCode::StateNotSaved;
+  if (!Save(locked)) return ErrorCode::StateNotSaved;
   return 0;
 }
 
@@ -125,7 +134,7 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   auto begun = Begin(Operation::Read, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
-  const Dongle* dongle = std::get<State>(begun).FindDongle(*uid);
+  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
