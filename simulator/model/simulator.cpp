@@ -4,23 +4,12 @@
 #include <utility>
 
 #include "model/atomic_save.h"
-#include "model/hex.h"
+#include "model/journal_line.h"
 #include "model/state_format.h"
 
 namespace tessik::sim {
 
 namespace {
-
-std::string PointerField(std::string_view name, const void* pointer) {
-  return std::string(name) + (pointer != nullptr ? "=ptr" : "=null");
-}
-
-// Like strnlen, which standard C++ lacks: never reads past limit bytes.
-std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
-  std::size_t length = 0;
-  while (length < limit && text[length] != '\0') ++length;
-  return length;
-}
 
 // Write's and Read's checks, in this order: the handle (uid is empty when it is not open), the block, the
 // pointer. The text's length is Write's own.
@@ -113,7 +102,9 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
   *hardwareId = dongle->hardwareId;
-  return {handles_.Open(uid), "hardwareId=" + std::to_string(dongle->hardwareId)};
+  JournalLine outputs;
+  AddHardwareId(outputs, dongle->hardwareId);
+  return {handles_.Open(uid), std::string(outputs.View())};
 }
 
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
@@ -149,51 +140,50 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());
   buffer[content.size()] = '\0';
-  return {0, "text=" + ToHex(content)};
+  JournalLine outputs;
+  AddReadText(outputs, content);
+  return {0, std::string(outputs.View())};
 }
 
-std::int32_t Simulator::Finish(std::string_view call, const std::string& arguments, const Outcome& outcome) {
-  std::string fields = arguments.empty() ? std::string("->") : arguments + " ->";
-  fields += ' ' + std::to_string(outcome.result);
+std::int32_t Simulator::Finish(std::string_view call, JournalLine& fields, const Outcome& outcome) {
+  AddResult(fields, outcome.result);
   if (outcome.forced) {
-    fields += " forced=yes";
+    fields.AddField("forced=yes");
   } else if (const std::string_view name = ErrorName(outcome.result); !name.empty()) {
-    fields += " error=" + std::string(name);
+    fields.AddField("error=").Add(name);
   }
-  if (!outcome.outputs.empty()) fields += ' ' + outcome.outputs;
-  journal_.Record(call, fields);
+  if (!outcome.outputs.empty()) fields.AddField(outcome.outputs);
+  journal_.Record(call, fields.View());
   return outcome.result;
 }
 
-std::int32_t Simulator::Find() { return Finish("TSK_Find", {}, DoFind()); }
+std::int32_t Simulator::Find() {
+  JournalLine fields;
+  return Finish("TSK_Find", fields, DoFind());
+}
 
 std::int32_t Simulator::Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  const std::string arguments =
-      "mode=" + std::to_string(mode) + " uid=" + std::to_string(uid) + ' ' + PointerField("hardwareId", hardwareId);
-  return Finish("TSK_Open", arguments, DoOpen(mode, uid, hardwareId));
+  JournalLine fields;
+  AddOpenArguments(fields, mode, uid, hardwareId);
+  return Finish("TSK_Open", fields, DoOpen(mode, uid, hardwareId));
 }
 
 std::int32_t Simulator::Close(std::int32_t handle) {
-  return Finish("TSK_Close", "handle=" + std::to_string(handle), DoClose(handle));
+  JournalLine fields;
+  AddCloseArguments(fields, handle);
+  return Finish("TSK_Close", fields, DoClose(handle));
 }
 
 std::int32_t Simulator::Write(std::int32_t handle, std::int32_t block, const char* text) {
-  std::string arguments = "handle=" + std::to_string(handle) + " block=" + std::to_string(block);
-  if (text == nullptr) {
-    arguments += " text=null";
-  } else {
-    const std::size_t length = BoundedLength(text, kBlockSize + 1);
-    const std::size_t shown = length > kBlockSize ? kBlockSize : length;
-    arguments += " text=" + ToHex(std::string_view(text, shown)) +
-                 (length > kBlockSize ? " length=>512" : " length=" + std::to_string(length));
-  }
-  return Finish("TSK_Write", arguments, DoWrite(handle, block, text));
+  JournalLine fields;
+  AddWriteArguments(fields, handle, block, text);
+  return Finish("TSK_Write", fields, DoWrite(handle, block, text));
 }
 
 std::int32_t Simulator::Read(std::int32_t handle, std::int32_t block, char* buffer) {
-  const std::string arguments =
-      "handle=" + std::to_string(handle) + " block=" + std::to_string(block) + ' ' + PointerField("buffer", buffer);
-  return Finish("TSK_Read", arguments, DoRead(handle, block, buffer));
+  JournalLine fields;
+  AddReadArguments(fields, handle, block, buffer);
+  return Finish("TSK_Read", fields, DoRead(handle, block, buffer));
 }
 
 }  // namespace tessik::sim
