@@ -23,7 +23,11 @@ void Press(HWND window, UINT key) {
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
   const LPARAM released = (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
   gui::Post(window, WM_KEYDOWN, key, 1 | scan);
-  gui::Post(window, WM_KEYUP, key, 1 | scan | released);
+  // The tool may have handled the press already: Enter or Esc in a prompt closes it, and
+  // then the release has no window to go to, as with a user's key.
+  if (!PostMessageW(window, WM_KEYUP, key, 1 | scan | released) && IsWindow(window)) {
+    throw std::runtime_error(gui::LastErrorMessage("PostMessageW WM_KEYUP"));
+  }
 }
 
 std::string Hex(const std::string& bytes) {
