@@ -53,7 +53,9 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
                                           "sample.exe",
                                           "tessik.exe",
                                           "simulated-library/README.txt",
-                                          "simulated-library/Tessik.dll"};
+                                          "simulated-library/Tessik.dll",
+                                          "tracing-library/README.txt",
+                                          "tracing-library/Tessik.dll"};
   EXPECT_EQ(files, expected);
 
   struct Copy {
@@ -63,6 +65,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
   const Copy texts[] = {
       {"LICENSE", "LICENSE"},
       {"simulated-library/README.txt", "packaging/SIMULATED-LIBRARY.txt"},
+      {"tracing-library/README.txt", "trace/README.txt"},
   };
   for (const Copy& text : texts) {
     EXPECT_TRUE(BytesOf(kUnpacked / text.inZip) == BytesOf(kSources / text.source))
@@ -73,6 +76,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
   EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
+  EXPECT_EQ(MachineOf(kUnpacked / "tracing-library" / "Tessik.dll"), machine);
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
