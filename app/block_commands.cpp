@@ -9,6 +9,8 @@
 #include "app/texts.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
+#include "runtime/format.h"
 #include "runtime/str_to_int.h"
 
 namespace {
@@ -39,8 +41,8 @@ void WriteBlock(CommandHost& host, unsigned codePage) {
 
   const auto data = Ask(host, kDataPrompt);
   if (!data) return;
-  // Converted before the call: a text the code page cannot hold is never written.
-  const std::string bytes = ToLibraryText(*data, codePage);
+  // Converted before the call: a text that cannot be written whole is never written.
+  const std::string bytes = BlockBytes(*data, codePage);
 
   const std::int32_t result = TSK_Write(block->dongle.Handle(), block->index, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
@@ -59,6 +61,19 @@ void ReadBlock(CommandHost& host, unsigned codePage) {
     return;
   }
   host.AddLogLine(kDataReadLabel + FromLibraryText(TextInReadBuffer(buffer.data()), codePage));
+}
+
+std::string BlockBytes(std::wstring_view text, unsigned codePage) {
+  std::string bytes = ToLibraryText(text, codePage);
+  // A multibyte code page can make 255 characters longer than any read gives back.
+  constexpr std::size_t kReadableBytes = kReadBufferSize - 1;
+  if (bytes.size() > kReadableBytes) {
+    throw EEncodingError(L"The text needs " + Decimal(static_cast<std::uint32_t>(bytes.size())) +
+                         L" bytes in code page " + Decimal(codePage) + L", more than the " +
+                         Decimal(static_cast<std::uint32_t>(kReadableBytes)) +
+                         L" a block gives back; nothing was written to the dongle");
+  }
+  return bytes;
 }
 
 std::string TextInReadBuffer(const char* buffer) {

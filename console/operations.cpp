@@ -52,7 +52,63 @@ void AddOutcome(JsonObject& json, const BlockRun& run) {
   if (run.failure != Failure::None) json.Add(L"message", run.message);
 }
 
+// Why typed is not a number the prompt takes, or "".
+std::wstring NumberProblem(const std::wstring& typed) {
+  try {
+    StrToInt(typed);
+    return {};
+  } catch (const EConvertError& error) {
+    return WithFullStop(error.Message());
+  }
+}
+
+// Why text cannot be written whole as one line of a block, or "".
+std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
+  if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
+  try {
+    BlockBytes(text, codePage);
+    return {};
+  } catch (const EEncodingError& error) {
+    return WithFullStop(error.Message());
+  }
+}
+
+// Adds "where: problem" unless problem is empty.
+void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
+  if (!problem.empty()) problems.push_back(where + L": " + problem);
+}
+
 }  // namespace
+
+std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems;
+  switch (arguments.command) {
+    case CommandName::Write:
+    case CommandName::Read:
+      Note(problems, L"--uid", NumberProblem(arguments.uid));
+      Note(problems, L"--block", NumberProblem(arguments.block));
+      if (arguments.command == CommandName::Write) {
+        Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
+      }
+      break;
+    case CommandName::Batch:
+      if (file.error) {
+        problems.push_back(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " +
+                           file.error->reason);
+      }
+      for (const BatchRow& row : file.rows) {
+        const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
+        Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
+        Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
+        Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
+      }
+      break;
+    case CommandName::Help:
+    case CommandName::Version:
+    case CommandName::Find: break;
+  }
+  return problems;
+}
 
 std::wstring WithFullStop(std::wstring message) {
   if (message.empty() || message.back() != L'.') message += L'.';
@@ -154,11 +210,6 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
 }
 
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
-  if (file.error) {
-    output.Log(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason +
-               L"; nothing was written");
-    return ExitCode::BadUsage;
-  }
   const LogSink toOutput = [&output](std::wstring_view line) { output.Log(line); };
   ConsoleHost checker({}, toOutput);
   bool ready = LibraryReady(checker, TSK_Write);
@@ -172,24 +223,18 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   for (std::size_t index = 0; index < count; ++index) {
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
-    BlockRun run;
     BlockOperation last = BlockOperation::Write;
-    if (const std::wstring problem = TextProblem(row.text); !problem.empty()) {
-      run.failure = Failure::BadUsage;
-      run.message = problem;
-    } else {
-      // Each command opens and closes the dongle itself, exactly as the window's do.
-      run = RunBlock(BlockOperation::Write, answers, codePage, nullptr);
-      if (run.failure == Failure::None && arguments.verify) {
-        const std::optional<std::string> bytesWritten = run.bytesWritten;
-        run = RunBlock(BlockOperation::Read, answers, codePage, nullptr);
-        last = BlockOperation::Read;
-        if (run.failure != Failure::None) {
-          run.message = L"reading back: " + run.message;
-        } else if (run.bytesRead != bytesWritten) {
-          run.failure = Failure::Mismatch;
-          run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
-        }
+    // Each command opens and closes the dongle itself, exactly as the window's do.
+    BlockRun run = RunBlock(BlockOperation::Write, answers, codePage, nullptr);
+    if (run.failure == Failure::None && arguments.verify) {
+      const std::optional<std::string> bytesWritten = run.bytesWritten;
+      run = RunBlock(BlockOperation::Read, answers, codePage, nullptr);
+      last = BlockOperation::Read;
+      if (run.failure != Failure::None) {
+        run.message = L"reading back: " + run.message;
+      } else if (run.bytesRead != bytesWritten) {
+        run.failure = Failure::Mismatch;
+        run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
       }
     }
     const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/arguments.h"
 #include "console/batch_file.h"
@@ -35,6 +36,11 @@ struct BlockRun {
 };
 // codePage is the one the library speaks.
 BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
+
+// What is wrong with the command's arguments (and, for a batch, the file's rows), one line
+// each; empty when it can run. Checked before the library is loaded, so that bad usage
+// calls nothing.
+std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
 
 // The commands; write takes its text in arguments.text, already read when it came from input.
 ExitCode RunFind(const Arguments& arguments, Output& output);

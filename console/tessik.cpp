@@ -62,24 +62,29 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     default: break;
   }
 
-  // Everything from files and input is read before the library is touched.
+  // Everything from files and input is read and checked before the library is touched,
+  // so that bad usage calls nothing.
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
-    const auto line = ReadInputLine();
-    if (!line) return BadUsage(output, L"standard input holds no line of valid UTF-8 text");
-    if (const std::wstring problem = TextProblem(*line); !problem.empty()) return BadUsage(output, problem);
-    arguments.text = *line;
+    const InputLine line = ReadInputLine();
+    if (!line.text) return BadUsage(output, line.problem);
+    arguments.text = *line.text;
   }
   if (arguments.command == CommandName::Batch) {
     const auto bytes = ReadWholeFile(arguments.file);
     if (!bytes) return BadUsage(output, L"can not read the file " + arguments.file);
     batch = ParseBatchFile(*bytes);
   }
-
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
-  // A bad file stops the run before the library is even loaded.
-  if (batch.error) return RunBatch(arguments, batch, codePage, output);
+  if (const std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
+    for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
+    // A file with one bad row is not begun: no dongle of it is written.
+    if (arguments.command == CommandName::Batch) output.Log(L"tessik: nothing was written");
+    output.Log(L"Try 'tessik --help'.");
+    return ExitCode::BadUsage;
+  }
+
   const Binding binding(output);
   switch (arguments.command) {
     case CommandName::Find: return RunFind(arguments, output);
@@ -96,7 +101,12 @@ int wmain(int argc, wchar_t* argv[]) {
   StandardStreams output;
   try {
     const std::vector<std::wstring> words(argv + 1, argv + argc);
-    return static_cast<int>(Run(words, output));
+    const ExitCode code = Run(words, output);
+    if (!output.ResultFailure().empty()) {
+      output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
+      return static_cast<int>(ExitCode::ResultLost);
+    }
+    return static_cast<int>(code);
   } catch (const std::exception& error) {
     const std::string what = error.what();
     output.Log(L"tessik: unexpected error: " + std::wstring(what.begin(), what.end()));

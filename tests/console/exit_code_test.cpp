@@ -204,8 +204,7 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   fake::Script script = With(1, 7, 0);
   script.readFill = "stored";  // every read-back gives this
   Install(script);
-  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" +
-                                              std::string(256, 'a') + "\"\n5,3,stored\n");
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n9,2,stored\n5,3,stored\n");
   RecordingOutput output;
   Arguments arguments;
   arguments.command = CommandName::Batch;
@@ -213,45 +212,107 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
   const std::vector<std::wstring> expected = {
       L"line 3: read back \"stored\", not the text written",
-      L"line 4: '5x' is not a valid integer value.",
-      L"line 5: the text has 256 characters; at most 255 fit",
-      L"2 written, 3 failed",
+      L"3 written, 1 failed",
   };
   EXPECT_EQ(output.log, expected);
   EXPECT_TRUE(output.results.empty());
-  // Rows 2, 3 and 6 are written and read back; the bad number opens nothing.
+  // Every row is written and read back.
   EXPECT_EQ(Count(fake::OpenCall(5)), 6u);
-  EXPECT_EQ(Count(fake::CloseCall(7)), 6u);
+  EXPECT_EQ(Count(fake::CloseCall(7)), 8u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
 
-TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
+TEST(RunBatch, NeedsTskReadOnlyToVerify) {
   Arguments arguments;
   arguments.command = CommandName::Batch;
   arguments.file = L"rows.csv";
-
-  Install(With(1, 7, 0));
-  RecordingOutput badFile;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), kLatin1CodePage, badFile),
-            ExitCode::BadUsage);
-  EXPECT_EQ(badFile.log, std::vector<std::wstring>{
-                             L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2; nothing was written"});
-  EXPECT_TRUE(fake::Library().calls.empty());
-
   Install(With(1, 7, 0), /*withRead=*/false);
   RecordingOutput noRead;
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noRead),
             ExitCode::LibraryMissing);
   EXPECT_EQ(noRead.log, std::vector<std::wstring>{L"Can not run the command: Tessik.dll does not export TSK_Read"});
   EXPECT_TRUE(fake::Library().calls.empty());
-  // Without verifying, TSK_Read is not needed.
   arguments.verify = false;
   RecordingOutput noVerify;
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noVerify),
             ExitCode::Success);
   EXPECT_EQ(noVerify.log, std::vector<std::wstring>{L"1 written, 0 failed"});
   fake::Reset();
+}
+
+// Every argument is checked before the library is loaded: each problem names where it is.
+struct UsageCase {
+  const char* name;
+  CommandName command;
+  PromptAnswers answers;  // --uid, --block, --text
+  std::string csv;        // batch
+  std::vector<std::wstring> problems;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageProblemsTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
+  const UsageCase& c = GetParam();
+  Arguments arguments;
+  arguments.command = c.command;
+  arguments.uid = c.answers.uid;
+  arguments.block = c.answers.block;
+  arguments.text = c.answers.text;
+  arguments.file = L"rows.csv";
+  EXPECT_EQ(UsageProblems(arguments, ParseBatchFile(c.csv), kLatin1CodePage), c.problems);
+}
+
+const UsageCase kUsageCases[] = {
+    {"ReadIsFine", CommandName::Read, {L"$1F", L"-1", L""}, "", {}},
+    {"WriteIsFine", CommandName::Write, {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
+    {"FindTakesNoNumbers", CommandName::Find, {L"x", L"y", L""}, "", {}},
+    {"BadBlock", CommandName::Read, {L"1", L"7q", L""}, "", {L"--block: '7q' is not a valid integer value."}},
+    {"BadUidAndBlock",
+     CommandName::Write,
+     {L"", L"1.5", L"a"},
+     "",
+     {L"--uid: '' is not a valid integer value.", L"--block: '1.5' is not a valid integer value."}},
+    {"TextTooLong",
+     CommandName::Write,
+     {L"1", L"0", std::wstring(256, L'a')},
+     "",
+     {L"--text: the text has 256 characters; at most 255 fit"}},
+    {"TextNotInCodePage",
+     CommandName::Write,
+     {L"1", L"0", L"\u20AC"},
+     "",
+     {L"--text: The text contains characters that the system code page (28591) can not hold; nothing was written "
+      L"to the dongle."}},
+    {"BatchRows",
+     CommandName::Batch,
+     {},
+     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(256, 'a') + "\"\n5,$G,a\n",
+     {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
+      L"rows.csv: line 4, column 3 (text): the text has 256 characters; at most 255 fit",
+      L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
+    {"BatchFile",
+     CommandName::Batch,
+     {},
+     "uid,block,text\n5,0,a\n5,0\n",
+     {L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2"}},
+};
+INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblemsTest, testing::ValuesIn(kUsageCases),
+                         [](const testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
+
+TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
+  if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
+  Arguments arguments;
+  arguments.command = CommandName::Write;
+  arguments.uid = L"1";
+  arguments.block = L"0";
+  for (int i = 0; i < 255; ++i) arguments.text += L"\u3042";
+  EXPECT_EQ(UsageProblems(arguments, {}, 65001),
+            std::vector<std::wstring>{L"--text: The text needs 765 bytes in code page 65001, more than the 512 a block "
+                                      L"gives back; nothing was written to the dongle."});
+  EXPECT_EQ(UsageProblems(arguments, {}, 932), std::vector<std::wstring>{});
 }
 
 TEST(RunFind, PrintsTheCountOrNothing) {

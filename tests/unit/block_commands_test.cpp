@@ -397,4 +397,64 @@ const Scenario kMissingEntries[] = {
 };
 INSTANTIATE_TEST_SUITE_P(MissingEntries, BlockCommandTest, testing::ValuesIn(kMissingEntries), ScenarioName);
 
+// A text is refused when its bytes in the library's code page are more than a read gives
+// back. Only the Win32 conversion knows multibyte code pages; the code page is given, as
+// Wine cannot run with UTF-8 as the system's.
+struct ByteLimitCase {
+  const char* name;
+  unsigned codePage;
+  std::wstring text;
+  std::size_t bytes;  // the text's bytes in that code page
+  bool written;
+};
+
+void PrintTo(const ByteLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class ByteLimitTest : public testing::TestWithParam<ByteLimitCase> {
+ protected:
+  void TearDown() override { fake::Reset(); }
+};
+
+TEST_P(ByteLimitTest, RefusesMoreBytesThanAReadGivesBack) {
+  if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
+  const ByteLimitCase& c = GetParam();
+  fake::Library() = {};
+  ASSERT_TRUE(fake::Install());
+  ScriptedHost host({kUidTyped, L"1", c.text});
+  std::wstring message;
+  try {
+    WriteBlock(host, c.codePage);
+  } catch (const EEncodingError& e) {
+    message = e.Message();
+  }
+  std::vector<std::string> described;
+  for (const auto& call : fake::Library().calls) described.push_back(call.Describe());
+  if (c.written) {
+    EXPECT_EQ(message, L"");
+    ASSERT_EQ(described.size(), 4u);
+    EXPECT_EQ(fake::Library().calls[2].text.size(), c.bytes);
+  } else {
+    EXPECT_EQ(message, L"The text needs " + std::to_wstring(c.bytes) + L" bytes in code page " +
+                           std::to_wstring(c.codePage) +
+                           L", more than the 512 a block gives back; nothing was written to the dongle");
+    EXPECT_EQ(described, (std::vector<std::string>{FindCall(), OpenCall(kUid), CloseCall(kHandle)}));
+  }
+}
+
+const std::wstring kHiragana = L"\u3042";  // three bytes in UTF-8, two in code page 932
+
+std::wstring Times(std::size_t n, const std::wstring& piece) {
+  std::wstring text;
+  for (std::size_t i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, ByteLimitTest,
+    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(255, kHiragana), 765, false},
+                    ByteLimitCase{"Utf8OneByteOverIsRefused", 65001, Times(171, kHiragana), 513, false},
+                    ByteLimitCase{"Utf8ExactlyFullIsWritten", 65001, Times(170, kHiragana) + L"ab", 512, true},
+                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(255, kHiragana), 510, true}),
+    [](const testing::TestParamInfo<ByteLimitCase>& param) { return std::string(param.param.name); });
+
 }  // namespace

@@ -105,6 +105,59 @@ TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
             "ber stdin\r\n");
 }
 
+// Standard input that gives no line writes nothing: the block keeps what it held.
+struct InputCase {
+  const char* name;
+  Streams streams;
+  DWORD exitCode;
+  std::string block;  // what the block holds afterwards
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardInput : public testing::TestWithParam<InputCase> {};
+
+TEST_P(StandardInput, GivesTheTextOrNothing) {
+  const InputCase& c = GetParam();
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  ASSERT_EQ(tessik.Run({L"write", L"--uid", L"1", L"--block", L"3", L"--text", L"before"}).exitCode, 0u);
+  fs::remove(tessik.JournalPath());
+
+  const TessikResult write = tessik.Run({L"write", L"--uid", L"1", L"--block", L"3", L"--text", L"-"}, c.streams);
+  EXPECT_EQ(write.exitCode, c.exitCode) << write.err;
+  if (c.exitCode != 0) {
+    EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "nothing was loaded";
+    EXPECT_NE(write.err.find("standard input"), std::string::npos) << write.err;
+  }
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tessik, StandardInput,
+                         testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
+                                         InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
+                                         InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
+                                         InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
+                                         InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
+                                         InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
+                                         InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""}),
+                         [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+
+// A result that cannot be delivered is a failure of its own.
+TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const Streams full{.output = fs::path(L"Z:\\dev\\full")};
+  for (const std::vector<std::wstring>& words : {std::vector<std::wstring>{L"find"},
+                                                 {L"read", L"--uid", L"1", L"--block", L"0"},
+                                                 {L"read", L"--uid", L"1", L"--block", L"0", L"--json"},
+                                                 {L"--version"}}) {
+    const TessikResult result = tessik.Run(words, full);
+    EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(words[0]) << ": " << result.err;
+    EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+  }
+}
+
 TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
   TessikFolder tessik;
   tessik.WriteState(kSeveralDongles);
@@ -176,6 +229,7 @@ const ExitCase kExitCases[] = {
      "",
      "'12x' is not a valid integer value."},
     {"BlockNotANumber", {L"read", L"--uid", L"1", L"--block", L"$G"}, 2, "", "'$G' is not a valid integer value."},
+    {"ReadBlockNotANumber", {L"read", L"--uid", L"1", L"--block", L"7q"}, 2, "", "'7q' is not a valid integer value."},
     {"TextNotInCodePage",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"\u4E2D"},
      2,
@@ -228,6 +282,9 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   if (c.library == Library::Simulator && c.exitCode != 0 && !result.err.empty() && c.exitCode != 2) {
     ExpectBalanced(tessik);
   }
+  if (c.exitCode == 2) {
+    EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "a usage error loads no library";
+  }
   if (c.exitCode == 2 || c.exitCode == 3) {
     // Nothing was written: the file is as the test left it.
     std::ifstream in(tessik.StateFile(), std::ios::binary);
@@ -246,7 +303,6 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   std::string csv = "uid,block,text\r\n";
   std::map<std::pair<int, int>, std::string> expectedBlocks;
   const int unknownUidRow = 40;
-  const int badNumberRow = 90;
   const int mismatchRow = 150;
   for (int row = 1; row <= 200; ++row) {
     int uid = 1 + row % 8;
@@ -259,8 +315,6 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
     std::string blockText = std::to_string(block);
     if (row == unknownUidRow) {
       uidText = "99";
-    } else if (row == badNumberRow) {
-      blockText = "1x";
     } else if (row == mismatchRow) {
       uidText = "$5";
     } else {
@@ -280,9 +334,8 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   const std::vector<std::string> err = LinesOf(result.err);
   const std::vector<std::string> expectedErr = {
       "line 41: ERROR: FFFFFFFF; Please refer to Developer Guide for error descriptions.",
-      "line 91: '1x' is not a valid integer value.",
       "line 151: read back \"\", not the text written",
-      "197 written, 3 failed",
+      "198 written, 2 failed",
   };
   EXPECT_EQ(err, expectedErr);
   const std::vector<std::string> json = LinesOf(result.out);
@@ -290,6 +343,7 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   EXPECT_NE(json[149].find("\"uid\":5,\"block\":0,\"result\":0,"), std::string::npos) << json[149];
   EXPECT_NE(json[149].find("\"ok\":false"), std::string::npos) << json[149];
   EXPECT_NE(json[0].find("\"ok\":true"), std::string::npos) << json[0];
+  EXPECT_NE(json[0].find("\"line\":2,"), std::string::npos) << json[0];
 
   // Every written block holds the text of its last row.
   for (const auto& [where, text] : expectedBlocks) {
@@ -303,8 +357,8 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   for (const std::string& line : journal) {
     opened += line.starts_with("TSK_Open") && line.find(" -> -") == std::string::npos ? 1 : 0;
   }
-  // Write and read-back open the dongle once each; the bad block number is found after opening.
-  EXPECT_EQ(opened, 2u * 198 + 1 + expectedBlocks.size());
+  // Write and read-back open the dongle once each.
+  EXPECT_EQ(opened, 2u * 199 + expectedBlocks.size());
 }
 
 TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
@@ -315,7 +369,9 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
     std::string err;
   };
   const BadFile files[] = {
-      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing; nothing was written"},
+      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\r\ntessik: nothing was written"},
+      {"uid,block,text\n1,0,a\n1,1x,b\n",
+       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\r\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n2,0,\"open\n", "rows.csv: line 3: a quoted field has no closing quote"},
       {"uid,block,text\n1,0,a\n2,0\n", "rows.csv: line 3: expected 3 fields (uid,block,text), found 2"},
   };
