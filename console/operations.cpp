@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/block_commands.h"
+#include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "console/json.h"
@@ -22,34 +23,79 @@ std::optional<std::int64_t> NumberOf(const std::wstring& text) {
   }
 }
 
-std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
-  if (!value) return std::nullopt;
-  return *value;
-}
-
-std::wstring Hex(const char* bytes, std::size_t count) {
+std::wstring Hex(std::string_view bytes) {
   std::wstring text;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     text += L"0123456789ABCDEF"[byte >> 4];
     text += L"0123456789ABCDEF"[byte & 0xF];
   }
   return text;
 }
 
-JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run,
-                     BlockOperation operation) {
+std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+const wchar_t* ExportName(CommandId command) {
+  switch (command) {
+    case CommandId::Write: return L"TSK_Write";
+    case CommandId::Read: return L"TSK_Read";
+  }
+  return L"";
+}
+
+// Why the command cannot run in this library, or "".
+std::wstring MissingOf(const CommandInfo& command) {
+  const auto& e = command.entries;
+  return MissingEntries({e[0], e[1], e[2], e[3]});
+}
+
+std::wstring Failed(const wchar_t* entry, std::int32_t result) {
+  return std::wstring(entry) + L" failed with error " + std::to_wstring(result) + L" (" + Format(L"%x", result) + L")";
+}
+
+Failure FailureOf(const CommandOutcome& outcome) {
+  switch (outcome.step) {
+    case CommandStep::Ready: return Failure::LibraryMissing;
+    case CommandStep::Find: return outcome.result.value_or(0) < 0 ? Failure::LibraryError : Failure::NoDongle;
+    case CommandStep::Uid:
+    case CommandStep::Block:
+    case CommandStep::Data: return Failure::BadUsage;
+    case CommandStep::Open: return Failure::LibraryError;
+    case CommandStep::Operation: return outcome.Succeeded() ? Failure::None : Failure::LibraryError;
+  }
+  return Failure::LibraryError;
+}
+
+// What ended the command, for scripts; the window's log lines may be worded anew.
+std::wstring MessageOf(const CommandOutcome& outcome, CommandId command) {
+  const std::int32_t result = outcome.result.value_or(0);
+  switch (outcome.step) {
+    case CommandStep::Ready: return MissingOf(CommandOf(command));
+    case CommandStep::Find: return result < 0 ? Failed(L"TSK_Find", result) : L"no dongle is attached";
+    case CommandStep::Uid: return L"no UID was given";
+    case CommandStep::Block: return L"no block was given";
+    case CommandStep::Data: return L"no text was given";
+    case CommandStep::Open: return Failed(L"TSK_Open", result);
+    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(ExportName(command), result);
+  }
+  return {};
+}
+
+JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run) {
   JsonObject json;
   json.Add(L"command", command)
       .Add(L"uid", NumberOf(answers.uid))
       .Add(L"block", NumberOf(answers.block))
-      .Add(L"result", Widen(DecidingResult(run.calls, operation)));
+      .Add(L"result", Widen(run.outcome.result));
   return json;
 }
 
-void AddOutcome(JsonObject& json, const BlockRun& run) {
-  json.Add(L"ok", run.failure == Failure::None);
-  if (run.failure != Failure::None) json.Add(L"message", run.message);
+void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) {
+  json.Add(L"ok", failure == Failure::None);
+  if (failure != Failure::None) json.Add(L"message", message);
 }
 
 // Why typed is not a number the prompt takes, or "".
@@ -115,59 +161,50 @@ std::wstring WithFullStop(std::wstring message) {
   return message;
 }
 
-BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
+BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
   ConsoleHost host(answers, log);
   BlockRun run;
-  {
-    const RecordedCalls recorder;
-    try {
-      if (operation == BlockOperation::Write) WriteBlock(host, codePage);
-      else ReadBlock(host, codePage);
-      run.failure = FailureOf(recorder.Calls(), operation);
-      if (run.failure != Failure::None && host.LastLogLine()) run.message = *host.LastLogLine();
-    } catch (const EConvertError& error) {
-      // The dongle, if one was opened, is closed by now, as in the window.
-      run.failure = Failure::BadNumber;
-      run.message = WithFullStop(error.Message());
-    } catch (const EEncodingError& error) {
-      run.failure = Failure::BadText;
-      run.message = WithFullStop(error.Message());
-    }
-    run.calls = recorder.Calls();
+  try {
+    run.outcome = CommandOf(command).run(host, codePage);
+    run.failure = FailureOf(run.outcome);
+    run.message = MessageOf(run.outcome, command);
+  } catch (const EConvertError& error) {
+    // Only when the answers were not checked first. The dongle, if one was opened, is closed by now.
+    run.failure = Failure::BadNumber;
+    run.message = WithFullStop(error.Message());
+  } catch (const EEncodingError& error) {
+    run.failure = Failure::BadText;
+    run.message = WithFullStop(error.Message());
   }
-  run.bytesWritten = run.calls.written;
-  // What ReadBlock logged, when the read succeeded.
-  if (run.calls.read && *run.calls.read >= 0) {
-    run.bytesRead = TextInReadBuffer(run.calls.readBuffer.data());
-    run.textRead = FromLibraryText(*run.bytesRead, codePage);
+  if (command == CommandId::Read && run.failure == Failure::None) {
+    run.textRead = FromLibraryText(run.outcome.bytes, codePage);
   }
   return run;
 }
 
 ExitCode RunFind(const Arguments& arguments, Output& output) {
+  const LogSink log = [&output](std::wstring_view line) { output.Log(line); };
   std::optional<std::int32_t> found;
   Failure failure = Failure::None;
-  std::wstring line;
-  if (const std::wstring missing = MissingEntries({&TSK_Find}); !missing.empty()) {
+  std::wstring message;
+  if (!EntriesReady(log, TSK_Find)) {
     failure = Failure::LibraryMissing;
-    line = L"Can not run the command: " + missing;
+    message = MissingEntries({&TSK_Find});
   } else {
-    found = TSK_Find();
+    ConsoleHost host({}, log);
+    found = FindDongles(host);
     if (*found < 0) {
       failure = Failure::LibraryError;
-      line = Format(kLibraryErrorLine, *found);
+      message = Failed(L"TSK_Find", *found);
     } else if (*found == 0) {
       failure = Failure::NoDongle;
-      line = kNoneFoundLine;
-    } else {
-      line = Format(kFoundLine, *found);
+      message = L"no dongle is attached";
     }
   }
-  output.Log(line);
   if (arguments.json) {
     JsonObject json;
-    json.Add(L"command", L"find").Add(L"result", Widen(found)).Add(L"ok", failure == Failure::None);
-    if (failure != Failure::None) json.Add(L"message", line);
+    json.Add(L"command", L"find").Add(L"result", Widen(found));
+    AddOutcome(json, failure, message);
     output.Result(json.Text());
   } else if (found && *found >= 0) {
     output.Result(std::to_wstring(*found));
@@ -178,12 +215,12 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
   const BlockRun run =
-      RunBlock(BlockOperation::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
+      RunBlock(CommandId::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
   if (arguments.json) {
-    JsonObject json = BlockJson(L"write", answers, run, BlockOperation::Write);
+    JsonObject json = BlockJson(L"write", answers, run);
     json.Add(L"text", arguments.text);
-    AddOutcome(json, run);
+    AddOutcome(json, run.failure, run.message);
     output.Result(json.Text());
   }
   return ExitCodeFor(run.failure);
@@ -192,16 +229,15 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
   const BlockRun run =
-      RunBlock(BlockOperation::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
+      RunBlock(CommandId::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
   if (run.failure == Failure::BadNumber) output.Log(run.message);
   const bool ok = run.failure == Failure::None;
-  // The 512 bytes that can be text; the buffer's last byte never is.
-  const std::wstring hex = ok ? Hex(run.calls.readBuffer.data(), kReadBufferSize - 1) : std::wstring();
+  const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
-    JsonObject json = BlockJson(L"read", answers, run, BlockOperation::Read);
+    JsonObject json = BlockJson(L"read", answers, run);
     json.Add(L"text", run.textRead.value_or(L""));
     if (arguments.hex) json.Add(L"hex", hex);
-    AddOutcome(json, run);
+    AddOutcome(json, run.failure, run.message);
     output.Result(json.Text());
   } else if (ok) {
     output.Result(arguments.hex ? hex : run.textRead.value_or(L""));
@@ -210,11 +246,18 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
 }
 
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
-  const LogSink toOutput = [&output](std::wstring_view line) { output.Log(line); };
-  ConsoleHost checker({}, toOutput);
-  bool ready = LibraryReady(checker, TSK_Write);
-  if (ready && arguments.verify) ready = LibraryReady(checker, TSK_Read);
-  if (!ready) return ExitCode::LibraryMissing;
+  std::wstring missing = MissingOf(CommandOf(CommandId::Write));
+  if (missing.empty() && arguments.verify) missing = MissingOf(CommandOf(CommandId::Read));
+  if (!missing.empty()) {
+    output.Log(L"Can not run the command: " + missing);
+    if (arguments.json) {
+      JsonObject json;
+      json.Add(L"command", L"batch");
+      AddOutcome(json, Failure::LibraryMissing, missing);
+      output.Result(json.Text());
+    }
+    return ExitCode::LibraryMissing;
+  }
 
   std::size_t written = 0;
   std::size_t failed = 0;
@@ -223,16 +266,14 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   for (std::size_t index = 0; index < count; ++index) {
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
-    BlockOperation last = BlockOperation::Write;
     // Each command opens and closes the dongle itself, exactly as the window's do.
-    BlockRun run = RunBlock(BlockOperation::Write, answers, codePage, nullptr);
+    BlockRun run = RunBlock(CommandId::Write, answers, codePage, nullptr);
     if (run.failure == Failure::None && arguments.verify) {
-      const std::optional<std::string> bytesWritten = run.bytesWritten;
-      run = RunBlock(BlockOperation::Read, answers, codePage, nullptr);
-      last = BlockOperation::Read;
+      const std::string bytesWritten = run.outcome.bytes;
+      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
       if (run.failure != Failure::None) {
         run.message = L"reading back: " + run.message;
-      } else if (run.bytesRead != bytesWritten) {
+      } else if (run.outcome.bytes != bytesWritten) {
         run.failure = Failure::Mismatch;
         run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
       }
@@ -250,9 +291,9 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
       output.Log(where + run.message);
     }
     if (arguments.json) {
-      JsonObject json = BlockJson(L"batch", answers, run, last);
+      JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
-      AddOutcome(json, run);
+      AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
     }
   }

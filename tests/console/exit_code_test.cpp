@@ -38,12 +38,12 @@ std::size_t Count(const std::string& call) {
 
 struct Case {
   const char* name;
-  BlockOperation operation;
+  CommandId command;
   fake::Script script;
   PromptAnswers answers;
   Failure failure;
   ExitCode code;
-  std::wstring message;  // the start of it
+  std::wstring message;
   bool loaded = true;
 };
 
@@ -57,78 +57,79 @@ fake::Script With(std::int32_t find, std::int32_t open, std::int32_t operationRe
 }
 
 const Case kCases[] = {
-    {"WriteOk", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
+    {"WriteOk", CommandId::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
     {"WritePositiveResultIsSuccess",
-     BlockOperation::Write,
+     CommandId::Write,
      With(2, 7, 3),
      {L"5", L"0", L"hi"},
      Failure::None,
      ExitCode::Success,
      L""},
-    {"ReadOk", BlockOperation::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
+    {"ReadOk", CommandId::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
     {"FindError",
-     BlockOperation::Write,
+     CommandId::Write,
      With(-5, 7, 0),
      {L"5", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFB; Please refer"},
+     L"TSK_Find failed with error -5 (FFFFFFFB)"},
     {"NoDongle",
-     BlockOperation::Read,
+     CommandId::Read,
      With(0, 7, 0),
      {L"5", L"0", L""},
      Failure::NoDongle,
      ExitCode::LibraryError,
-     L"ERROR: Not found any tessik"},
+     L"no dongle is attached"},
     {"UnknownUid",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, -1, 0),
      {L"9", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFF;"},
+     L"TSK_Open failed with error -1 (FFFFFFFF)"},
     {"WriteError",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, -6),
      {L"5", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFA;"},
+     L"TSK_Write failed with error -6 (FFFFFFFA)"},
     {"ReadError",
-     BlockOperation::Read,
+     CommandId::Read,
      With(1, 7, -5),
      {L"5", L"9", L""},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFB;"},
+     L"TSK_Read failed with error -5 (FFFFFFFB)"},
     {"UidNotANumber",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"12x", L"0", L"hi"},
      Failure::BadNumber,
      ExitCode::BadUsage,
      L"'12x' is not a valid integer value."},
     {"BlockNotANumber",
-     BlockOperation::Read,
+     CommandId::Read,
      With(1, 7, 0),
      {L"5", L"", L""},
      Failure::BadNumber,
      ExitCode::BadUsage,
      L"'' is not a valid integer value."},
     {"TextNotInCodePage",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"5", L"0", L"\u4E2D"},
      Failure::BadText,
      ExitCode::BadUsage,
-     L"The text contains characters that the system code page (28591) can not hold"},
+     L"The text contains characters that the system code page (28591) can not hold; nothing was written to the "
+     L"dongle."},
     {"NotLoaded",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"5", L"0", L"hi"},
      Failure::LibraryMissing,
      ExitCode::LibraryMissing,
-     L"Can not run the command: Tessik.dll is not loaded",
+     L"Tessik.dll is not loaded",
      false},
 };
 
@@ -143,17 +144,14 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   if (!c.loaded) LibraryHandle = nullptr;
   std::vector<std::wstring> log;
   const BlockRun run =
-      RunBlock(c.operation, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
+      RunBlock(c.command, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
   EXPECT_EQ(run.failure, c.failure);
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
-  EXPECT_TRUE(run.message.starts_with(c.message)) << testing::PrintToString(run.message);
+  EXPECT_EQ(run.message, c.message);
   // Opened once at most, and closed exactly once when opened.
   const bool opened = c.script.open >= 0 && Count(fake::OpenCall(5)) == 1;
   EXPECT_EQ(Count(fake::CloseCall(7)), opened ? 1u : 0u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
-  // The recorders are gone again: the entry table holds the library's entries.
-  EXPECT_EQ(TSK_Find, &fake::Find);
-  EXPECT_EQ(TSK_Write, &fake::Write);
   fake::Reset();
 }
 

@@ -219,7 +219,7 @@ const ExitCase kExitCases[] = {
      {L"read", L"--uid", L"1", L"--block", L"7", L"--json"},
      1,
      "{\"command\":\"read\",\"uid\":1,\"block\":7,\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
-     "\"ERROR: FFFFFFFB; Please refer to Developer Guide for error descriptions.\"}\r\n",
+     "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
     {"NoCommand", {}, 2, "", "no command given"},
@@ -333,7 +333,7 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   // Row n is on line n + 1, after the header.
   const std::vector<std::string> err = LinesOf(result.err);
   const std::vector<std::string> expectedErr = {
-      "line 41: ERROR: FFFFFFFF; Please refer to Developer Guide for error descriptions.",
+      "line 41: TSK_Open failed with error -1 (FFFFFFFF)",
       "line 151: read back \"\", not the text written",
       "198 written, 2 failed",
   };
