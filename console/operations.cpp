@@ -93,6 +93,17 @@ JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const
   return json;
 }
 
+// The window's log lines on standard error, unless --quiet.
+LogSink LogOf(const Arguments& arguments, Output& output) {
+  if (arguments.quiet) return nullptr;
+  return [&output](std::wstring_view line) { output.Log(line); };
+}
+
+// What the log lines said about a failure, said once more when they were left out.
+void ReportQuietly(const Arguments& arguments, Output& output, Failure failure, const std::wstring& message) {
+  if (arguments.quiet && failure != Failure::None) output.Log(L"tessik: " + message);
+}
+
 void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) {
   json.Add(L"ok", failure == Failure::None);
   if (failure != Failure::None) json.Add(L"message", message);
@@ -183,11 +194,15 @@ BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned code
 }
 
 ExitCode RunFind(const Arguments& arguments, Output& output) {
-  const LogSink log = [&output](std::wstring_view line) { output.Log(line); };
+  const LogSink log = LogOf(arguments, output);
   std::optional<std::int32_t> found;
   Failure failure = Failure::None;
   std::wstring message;
-  if (!EntriesReady(log, TSK_Find)) {
+  if (!EntriesReady(
+          [&log](std::wstring_view line) {
+            if (log) log(line);
+          },
+          TSK_Find)) {
     failure = Failure::LibraryMissing;
     message = MissingEntries({&TSK_Find});
   } else {
@@ -201,6 +216,7 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
       message = L"no dongle is attached";
     }
   }
+  ReportQuietly(arguments, output, failure, message);
   if (arguments.json) {
     JsonObject json;
     json.Add(L"command", L"find").Add(L"result", Widen(found));
@@ -214,9 +230,8 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
-  const BlockRun run =
-      RunBlock(CommandId::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
-  if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
+  const BlockRun run = RunBlock(CommandId::Write, answers, codePage, LogOf(arguments, output));
+  ReportQuietly(arguments, output, run.failure, run.message);
   if (arguments.json) {
     JsonObject json = BlockJson(L"write", answers, run);
     json.Add(L"text", arguments.text);
@@ -228,9 +243,8 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
-  const BlockRun run =
-      RunBlock(CommandId::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
-  if (run.failure == Failure::BadNumber) output.Log(run.message);
+  const BlockRun run = RunBlock(CommandId::Read, answers, codePage, LogOf(arguments, output));
+  ReportQuietly(arguments, output, run.failure, run.message);
   const bool ok = run.failure == Failure::None;
   const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
@@ -246,8 +260,9 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
 }
 
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
-  std::wstring missing = MissingOf(CommandOf(CommandId::Write));
-  if (missing.empty() && arguments.verify) missing = MissingOf(CommandOf(CommandId::Read));
+  // --check only reads.
+  std::wstring missing = arguments.check ? std::wstring() : MissingOf(CommandOf(CommandId::Write));
+  if (missing.empty() && (arguments.verify || arguments.check)) missing = MissingOf(CommandOf(CommandId::Read));
   if (!missing.empty()) {
     output.Log(L"Can not run the command: " + missing);
     if (arguments.json) {
@@ -259,7 +274,8 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     return ExitCode::LibraryMissing;
   }
 
-  std::size_t written = 0;
+  std::size_t written = 0;  // or, with --check, matching
+  std::size_t differ = 0;
   std::size_t failed = 0;
   ExitCode worst = ExitCode::Success;
   const std::size_t count = file.rows.size();
@@ -267,8 +283,17 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
     // Each command opens and closes the dongle itself, exactly as the window's do.
-    BlockRun run = RunBlock(CommandId::Write, answers, codePage, nullptr);
-    if (run.failure == Failure::None && arguments.verify) {
+    BlockRun run;
+    if (arguments.check) {
+      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
+      if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
+        run.failure = Failure::Mismatch;
+        run.message = L"reads \"" + run.textRead.value_or(L"") + L"\", not the row's text";
+      }
+    } else {
+      run = RunBlock(CommandId::Write, answers, codePage, nullptr);
+    }
+    if (run.failure == Failure::None && arguments.verify && !arguments.check) {
       const std::string bytesWritten = run.outcome.bytes;
       run = RunBlock(CommandId::Read, answers, codePage, nullptr);
       if (run.failure != Failure::None) {
@@ -281,12 +306,14 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
       ++written;
-      if (output.LogIsConsole()) {
+      if (output.LogIsConsole() && !arguments.quiet) {
         output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] " + where +
-                   (arguments.verify ? L"written and verified" : L"written"));
+                   (arguments.check    ? L"matches"
+                    : arguments.verify ? L"written and verified"
+                                       : L"written"));
       }
     } else {
-      ++failed;
+      ++(run.failure == Failure::Mismatch && arguments.check ? differ : failed);
       worst = Worse(worst, ExitCodeFor(run.failure));
       output.Log(where + run.message);
     }
@@ -297,6 +324,10 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
       output.Result(json.Text());
     }
   }
-  output.Log(std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
+  if (!arguments.quiet) {
+    output.Log(arguments.check ? std::to_wstring(written) + L" match, " + std::to_wstring(differ) + L" differ, " +
+                                     std::to_wstring(failed) + L" failed"
+                               : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
+  }
   return worst;
 }

@@ -101,3 +101,24 @@ InputLine ReadInputLine() {
     bytes += c;
   }
 }
+
+std::optional<std::string> ReadAllInput(std::wstring& whyNot) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!IsOpen(input)) {
+    whyNot = L"there is no standard input";
+    return std::nullopt;
+  }
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE) return bytes;
+      whyNot = SystemMessage(error);
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
+}

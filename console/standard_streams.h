@@ -2,6 +2,7 @@
 // a console gets UTF-16 through WriteConsoleW, a pipe or a file UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/input_line.h"
@@ -25,6 +26,9 @@ class StandardStreams final : public Output {
 // The first line of standard input without its line end, UTF-8 (a BOM accepted)
 // unless it is a console.
 InputLine ReadInputLine();
+
+// All of standard input, e.g. a CSV file piped in; nothing and why when it cannot be read.
+std::optional<std::string> ReadAllInput(std::wstring& whyNot);
 
 // The system's message for an error code.
 std::wstring SystemMessage(unsigned long code);

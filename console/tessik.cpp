@@ -3,28 +3,38 @@
 #include <windows.h>
 
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/version.h"
+#include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "runtime/unique_handle.h"
 
 namespace {
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::wstring& name) {
-  const UniqueHandle file(
-      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
+// The whole file, or nothing and the system's reason. An editor or a spreadsheet may
+// hold it open for writing meanwhile.
+std::optional<std::string> ReadWholeFile(const std::wstring& name, std::wstring& whyNot) {
+  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    whyNot = SystemMessage(GetLastError());
+    return std::nullopt;
+  }
   std::string bytes;
   char chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
+      whyNot = SystemMessage(GetLastError());
+      return std::nullopt;
+    }
     if (got == 0) return bytes;
     bytes.append(chunk, got);
   }
@@ -40,26 +50,42 @@ struct Binding {
   ~Binding() { Unbind(); }
 };
 
-ExitCode BadUsage(Output& output, const std::wstring& reason) {
-  output.Log(L"tessik: " + reason);
+// Bad usage: the reasons on standard error, and with --json one object that says so.
+ExitCode BadUsage(Output& output, const std::vector<std::wstring>& reasons, bool json, const std::wstring& command) {
+  for (const std::wstring& reason : reasons) output.Log(L"tessik: " + reason);
   output.Log(L"Try 'tessik --help'.");
+  if (json) {
+    std::wstring message;
+    for (const std::wstring& reason : reasons) message += (message.empty() ? L"" : L"; ") + reason;
+    JsonObject object;
+    if (command.empty()) object.Add(L"command", std::nullopt);
+    else object.Add(L"command", command);
+    object.Add(L"ok", false).Add(L"message", message);
+    output.Result(object.Text());
+  }
   return ExitCode::BadUsage;
 }
 
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
-  if (!parsed.arguments) return BadUsage(output, parsed.error);
+  if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
   Arguments arguments = *parsed.arguments;
+  const auto bad = [&](std::vector<std::wstring> reasons) {
+    return BadUsage(output, reasons, arguments.json, WordOf(arguments.command));
+  };
 
   switch (arguments.command) {
     case CommandName::Help: {
-      std::wstring text = UsageText();
+      std::wstring text = UsageText(arguments.topic);
       if (!text.empty() && text.back() == L'\n') text.pop_back();
       output.Result(text);
       return ExitCode::Success;
     }
     case CommandName::Version: output.Result(L"tessik " TESSIK_VERSION_STRING); return ExitCode::Success;
-    default: break;
+    case CommandName::Find:
+    case CommandName::Write:
+    case CommandName::Read:
+    case CommandName::Batch: break;
   }
 
   // Everything from files and input is read and checked before the library is touched,
@@ -67,22 +93,26 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
     const InputLine line = ReadInputLine();
-    if (!line.text) return BadUsage(output, line.problem);
+    if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
   }
   if (arguments.command == CommandName::Batch) {
-    const auto bytes = ReadWholeFile(arguments.file);
-    if (!bytes) return BadUsage(output, L"can not read the file " + arguments.file);
+    std::wstring whyNot;
+    const auto bytes = arguments.fileFromInput ? ReadAllInput(whyNot) : ReadWholeFile(arguments.file, whyNot);
+    if (!bytes) {
+      return bad({(arguments.fileFromInput ? L"can not read standard input: "
+                                           : L"can not read the file " + arguments.file + L": ") +
+                  whyNot});
+    }
+    if (arguments.fileFromInput) arguments.file = L"standard input";
     batch = ParseBatchFile(*bytes);
   }
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
-  if (const std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
-    for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
+  if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
     // A file with one bad row is not begun: no dongle of it is written.
-    if (arguments.command == CommandName::Batch) output.Log(L"tessik: nothing was written");
-    output.Log(L"Try 'tessik --help'.");
-    return ExitCode::BadUsage;
+    if (arguments.command == CommandName::Batch) problems.push_back(L"nothing was written");
+    return bad(problems);
   }
 
   const Binding binding(output);
@@ -91,8 +121,10 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     case CommandName::Write: return RunWrite(arguments, codePage, output);
     case CommandName::Read: return RunRead(arguments, codePage, output);
     case CommandName::Batch: return RunBatch(arguments, batch, codePage, output);
-    default: return ExitCode::BadUsage;
+    case CommandName::Help:
+    case CommandName::Version: break;
   }
+  return ExitCode::Success;  // answered above
 }
 
 }  // namespace
@@ -107,9 +139,15 @@ int wmain(int argc, wchar_t* argv[]) {
       return static_cast<int>(ExitCode::ResultLost);
     }
     return static_cast<int>(code);
+  } catch (const std::bad_alloc&) {
+    output.Log(L"tessik: out of memory; the command did not finish");
+    return static_cast<int>(ExitCode::Unexpected);
+  } catch (const Exception& error) {
+    output.Log(L"tessik: the command failed: " + error.Message());
+    return static_cast<int>(ExitCode::Unexpected);
   } catch (const std::exception& error) {
     const std::string what = error.what();
-    output.Log(L"tessik: unexpected error: " + std::wstring(what.begin(), what.end()));
-    return static_cast<int>(ExitCode::LibraryError);
+    output.Log(L"tessik: the command failed: " + std::wstring(what.begin(), what.end()));
+    return static_cast<int>(ExitCode::Unexpected);
   }
 }

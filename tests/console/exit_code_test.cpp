@@ -313,6 +313,186 @@ TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
   EXPECT_EQ(UsageProblems(arguments, {}, 932), std::vector<std::wstring>{});
 }
 
+// The JSON a script reads from each command, every field of it, on each kind of path.
+struct JsonCase {
+  const char* name;
+  CommandName command;
+  std::vector<std::wstring> flags;  // --hex, --check, --no-verify
+  fake::Script script;
+  std::vector<std::string> missing;  // fake::kLibraryItself: not loaded
+  std::vector<std::wstring> json;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonOutputTest : public testing::TestWithParam<JsonCase> {
+ protected:
+  void TearDown() override { fake::Reset(); }
+};
+
+TEST_P(JsonOutputTest, GivesEveryFieldOnEveryPath) {
+  const JsonCase& c = GetParam();
+  fake::Reset();
+  ASSERT_TRUE(fake::Install(c.missing));
+  fake::Library().script = c.script;
+  Arguments arguments;
+  arguments.command = c.command;
+  arguments.json = true;
+  arguments.uid = L"5";
+  arguments.block = L"1";
+  arguments.text = L"stored";
+  arguments.file = L"rows.csv";
+  for (const std::wstring& flag : c.flags) {
+    arguments.hex = arguments.hex || flag == L"--hex";
+    arguments.check = arguments.check || flag == L"--check";
+  }
+  RecordingOutput output;
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n");
+  switch (c.command) {
+    case CommandName::Find: RunFind(arguments, output); break;
+    case CommandName::Write: RunWrite(arguments, kLatin1CodePage, output); break;
+    case CommandName::Read: RunRead(arguments, kLatin1CodePage, output); break;
+    case CommandName::Batch: RunBatch(arguments, file, kLatin1CodePage, output); break;
+    case CommandName::Help:
+    case CommandName::Version: FAIL() << "no JSON";
+  }
+  EXPECT_EQ(output.results, c.json);
+}
+
+fake::Script Stored() {
+  fake::Script s = With(1, 7, 0);
+  s.readFill = "stored";
+  return s;
+}
+
+const std::wstring kNotLoadedMessage = L"\"message\":\"Tessik.dll is not loaded\"}";
+
+const JsonCase kJsonCases[] = {
+    {"Find", CommandName::Find, {}, With(16, 7, 0), {}, {L"{\"command\":\"find\",\"result\":16,\"ok\":true}"}},
+    {"FindNone",
+     CommandName::Find,
+     {},
+     With(0, 7, 0),
+     {},
+     {L"{\"command\":\"find\",\"result\":0,\"ok\":false,\"message\":\"no dongle is attached\"}"}},
+    {"FindNotLoaded",
+     CommandName::Find,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"find\",\"result\":null,\"ok\":false," + kNotLoadedMessage}},
+    {"Write",
+     CommandName::Write,
+     {},
+     With(1, 7, 0),
+     {},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"ok\":true}"}},
+    {"WriteOpenFails",
+     CommandName::Write,
+     {},
+     With(1, -1, 0),
+     {},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"text\":\"stored\",\"ok\":false,"
+      L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"}},
+    {"WriteWithoutTskWrite",
+     CommandName::Write,
+     {},
+     With(1, 7, 0),
+     {"TSK_Write"},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"stored\",\"ok\":false,"
+      L"\"message\":\"Tessik.dll does not export TSK_Write\"}"}},
+    {"ReadHex",
+     CommandName::Read,
+     {L"--hex"},
+     Stored(),
+     {},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"hex\":\"73746F726564" +
+      std::wstring(1024 - 12, L'0') + L"\",\"ok\":true}"}},
+    {"ReadFindFails",
+     CommandName::Read,
+     {},
+     With(-5, 7, 0),
+     {},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"text\":\"\",\"ok\":false,"
+      L"\"message\":\"TSK_Find failed with error -5 (FFFFFFFB)\"}"}},
+    {"ReadNotLoaded",
+     CommandName::Read,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"\",\"ok\":false," + kNotLoadedMessage}},
+    {"Batch",
+     CommandName::Batch,
+     {},
+     Stored(),
+     {},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+      L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
+    {"BatchCheck",
+     CommandName::Batch,
+     {L"--check"},
+     Stored(),
+     {},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+      L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
+    {"BatchNotLoaded",
+     CommandName::Batch,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"batch\",\"ok\":false," + kNotLoadedMessage}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, JsonOutputTest, testing::ValuesIn(kJsonCases),
+                         [](const testing::TestParamInfo<JsonCase>& param) { return std::string(param.param.name); });
+
+TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
+  Install(Stored(), /*withRead=*/true);
+  ASSERT_TRUE(fake::Install({"TSK_Write"})) << "a library without TSK_Write still checks";
+  fake::Library().script = Stored();
+  Arguments arguments;
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+  arguments.check = true;
+  RecordingOutput output;
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n7,3,stored\n");
+  EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
+  EXPECT_EQ(output.log, (std::vector<std::wstring>{L"line 3: reads \"stored\", not the row's text",
+                                                   L"2 match, 1 differ, 0 failed"}));
+  for (const fake::Call& call : fake::Library().calls) EXPECT_NE(call.name, "TSK_Write") << call.Describe();
+  EXPECT_EQ(Count(fake::ReadCall(7, 2)), 1u);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
+  fake::Reset();
+}
+
+TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
+  Arguments arguments;
+  arguments.command = CommandName::Read;
+  arguments.uid = L"5";
+  arguments.block = L"1";
+  arguments.quiet = true;
+  Install(Stored());
+  RecordingOutput ok;
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, ok), ExitCode::Success);
+  EXPECT_EQ(ok.results, std::vector<std::wstring>{L"stored"});
+  EXPECT_TRUE(ok.log.empty());
+
+  Install(With(1, -1, 0));
+  RecordingOutput failed;
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, failed), ExitCode::LibraryError);
+  EXPECT_EQ(failed.log, std::vector<std::wstring>{L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"});
+
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+  Install(Stored());
+  RecordingOutput batch;
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n"), kLatin1CodePage, batch),
+            ExitCode::Mismatch);
+  EXPECT_EQ(batch.log, std::vector<std::wstring>{L"line 3: read back \"stored\", not the text written"});
+  fake::Reset();
+}
+
 TEST(RunFind, PrintsTheCountOrNothing) {
   struct FindCase {
     std::int32_t found;
