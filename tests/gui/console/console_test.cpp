@@ -384,7 +384,64 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
   }
   const TessikResult missing = tessik.Run({L"batch", L"no-such.csv"});
   EXPECT_EQ(missing.exitCode, 2u);
-  EXPECT_NE(missing.err.find("can not read the file no-such.csv"), std::string::npos) << missing.err;
+  // With the system's reason after it.
+  EXPECT_NE(missing.err.find("can not read the file no-such.csv: "), std::string::npos) << missing.err;
+}
+
+const std::string kThreeRows = "uid,block,text\r\n1,2,first\r\n2,2,second\r\n3,2,third\r\n";
+
+TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", kThreeRows);
+  ASSERT_EQ(tessik.Run({L"batch", L"..\\rows.csv"}).exitCode, 0u);
+  ASSERT_EQ(tessik.Run({L"write", L"--uid", L"2", L"--block", L"2", L"--text", L"changed"}).exitCode, 0u);
+  fs::remove(tessik.JournalPath());
+
+  const TessikResult check = tessik.Run({L"batch", L"..\\rows.csv", L"--check", L"--json"});
+  EXPECT_EQ(check.exitCode, 4u) << check.err;
+  EXPECT_EQ(LinesOf(check.err),
+            (std::vector<std::string>{"line 3: reads \"changed\", not the row's text", "2 match, 1 differ, 0 failed"}));
+  const std::vector<std::string> json = LinesOf(check.out);
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_NE(json[1].find("\"uid\":2,\"block\":2,\"result\":0,\"line\":3,"), std::string::npos) << json[1];
+  EXPECT_NE(json[1].find("\"ok\":false"), std::string::npos) << json[1];
+  const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
+  std::size_t reads = 0;
+  for (const std::string& line : journal) {
+    EXPECT_FALSE(line.starts_with("TSK_Write")) << line;
+    reads += line.starts_with("TSK_Read") ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 3u);
+  EXPECT_EQ(UnbalancedHandles(journal), "");
+}
+
+TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const TessikResult piped = tessik.Run({L"batch", L"-", L"--quiet"}, kThreeRows);
+  EXPECT_EQ(piped.exitCode, 0u) << piped.err;
+  EXPECT_EQ(piped.err, "") << "--quiet leaves out the log and the summary";
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\r\n");
+
+  tessik.WriteFile(L"open.csv", "uid,block,text\r\n1,4,held open\r\n");
+  const UniqueHandle editor(CreateFileW((tessik.Folder().Root() / L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(editor.Valid());
+  const TessikResult held = tessik.Run({L"batch", L"..\\open.csv"});
+  EXPECT_EQ(held.exitCode, 0u) << held.err;
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\r\n");
+}
+
+TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.ReplaceLibrary(nullptr);
+  tessik.WriteFile(L"rows.csv", kThreeRows);
+  const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv", L"--json"});
+  EXPECT_EQ(result.exitCode, 3u);
+  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\r\n");
 }
 
 }  // namespace
