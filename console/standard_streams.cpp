@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "console/utf8.h"
+#include "runtime/system_message.h"
 
 namespace {
 
@@ -50,17 +51,6 @@ DWORD WriteLine(DWORD which, std::wstring_view line) {
 }
 
 }  // namespace
-
-std::wstring SystemMessage(unsigned long code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer != nullptr ? buffer : L"", length);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.')) text.pop_back();
-  return text.empty() ? L"error " + std::to_wstring(code) : text;
-}
 
 void StandardStreams::Result(std::wstring_view line) {
   const DWORD error = WriteLine(STD_OUTPUT_HANDLE, line);

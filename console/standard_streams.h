@@ -29,6 +29,3 @@ InputLine ReadInputLine();
 
 // All of standard input, e.g. a CSV file piped in; nothing and why when it cannot be read.
 std::optional<std::string> ReadAllInput(std::wstring& whyNot);
-
-// The system's message for an error code.
-std::wstring SystemMessage(unsigned long code);

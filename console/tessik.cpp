@@ -14,6 +14,7 @@
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "runtime/system_message.h"
 #include "runtime/unique_handle.h"
 
 namespace {
