@@ -1,6 +1,8 @@
 #include "console/operations.h"
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "app/block_commands.h"
 #include "app/commands.h"
@@ -165,6 +167,20 @@ std::vector<std::wstring> UsageProblems(const Arguments& arguments, const Parsed
     case CommandName::Find: break;
   }
   return problems;
+}
+
+ExitCode Guarded(const std::function<ExitCode()>& command, Output& output) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    output.Log(L"tessik: out of memory; the command did not finish");
+  } catch (const Exception& error) {
+    output.Log(L"tessik: the command failed: " + error.Message());
+  } catch (const std::exception& error) {
+    const std::string what = error.what();
+    output.Log(L"tessik: the command failed: " + std::wstring(what.begin(), what.end()));
+  }
+  return ExitCode::Unexpected;
 }
 
 std::wstring WithFullStop(std::wstring message) {

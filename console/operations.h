@@ -2,6 +2,7 @@
 // ConsoleHost. Library binding, the command line and the streams are the caller's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ ExitCode RunFind(const Arguments& arguments, Output& output);
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
+
+// Runs command. A failure of the program itself (out of memory, an error nobody foresaw)
+// is logged with a message of its own that says what failed, and ends with exit code 6.
+ExitCode Guarded(const std::function<ExitCode()>& command, Output& output);
 
 // An error's message as the window's error box shows it: ending in a full stop.
 std::wstring WithFullStop(std::wstring message);

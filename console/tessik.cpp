@@ -2,8 +2,6 @@
 // dongles. The entry point reads the command line, binds the library and runs one command.
 #include <windows.h>
 
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -132,23 +130,10 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
 
 int wmain(int argc, wchar_t* argv[]) {
   StandardStreams output;
-  try {
-    const std::vector<std::wstring> words(argv + 1, argv + argc);
-    const ExitCode code = Run(words, output);
-    if (!output.ResultFailure().empty()) {
-      output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
-      return static_cast<int>(ExitCode::ResultLost);
-    }
-    return static_cast<int>(code);
-  } catch (const std::bad_alloc&) {
-    output.Log(L"tessik: out of memory; the command did not finish");
-    return static_cast<int>(ExitCode::Unexpected);
-  } catch (const Exception& error) {
-    output.Log(L"tessik: the command failed: " + error.Message());
-    return static_cast<int>(ExitCode::Unexpected);
-  } catch (const std::exception& error) {
-    const std::string what = error.what();
-    output.Log(L"tessik: the command failed: " + std::wstring(what.begin(), what.end()));
-    return static_cast<int>(ExitCode::Unexpected);
+  const ExitCode code = Guarded([&] { return Run(std::vector<std::wstring>(argv + 1, argv + argc), output); }, output);
+  if (!output.ResultFailure().empty()) {
+    output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
+    return static_cast<int>(ExitCode::ResultLost);
   }
+  return static_cast<int>(code);
 }

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/operations.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "tests/unit/fake_library.h"
 
 namespace {
@@ -491,6 +495,26 @@ TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
             ExitCode::Mismatch);
   EXPECT_EQ(batch.log, std::vector<std::wstring>{L"line 3: read back \"stored\", not the text written"});
   fake::Reset();
+}
+
+TEST(Guarded, ReportsAFailureOfTheProgramItselfWithAMessageOfItsOwn) {
+  struct Thrown {
+    std::function<ExitCode()> command;
+    std::wstring log;
+  };
+  const Thrown cases[] = {
+      {[]() -> ExitCode { throw std::bad_alloc(); }, L"tessik: out of memory; the command did not finish"},
+      {[]() -> ExitCode { throw Exception(L"the block is gone"); }, L"tessik: the command failed: the block is gone"},
+      {[]() -> ExitCode { throw std::runtime_error("broken"); }, L"tessik: the command failed: broken"},
+  };
+  for (const Thrown& c : cases) {
+    RecordingOutput output;
+    EXPECT_EQ(Guarded(c.command, output), ExitCode::Unexpected);
+    EXPECT_EQ(output.log, std::vector<std::wstring>{c.log});
+  }
+  RecordingOutput quiet;
+  EXPECT_EQ(Guarded([] { return ExitCode::Mismatch; }, quiet), ExitCode::Mismatch);
+  EXPECT_TRUE(quiet.log.empty());
 }
 
 TEST(RunFind, PrintsTheCountOrNothing) {
