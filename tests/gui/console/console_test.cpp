@@ -433,6 +433,30 @@ TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
   EXPECT_EQ(UnbalancedHandles(journal), "");
 }
 
+// The fixture library logs every call it gets; its reads all give "fixture".
+TEST(Batch, CheckCallsNoTskWriteInALibraryThatLogsEveryCall) {
+  TessikFolder tessik;
+  fs::path full = gui::Widen(GUI_FIXTURE_FULL_DLL);
+  full = fs::path(L"Z:" + full.wstring());
+  full.make_preferred();
+  tessik.ReplaceLibrary(&full);
+  const fs::path log = tessik.Folder().Root() / L"fixture.log";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TESSIK_FIXTURE_LOG", log.c_str()));
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,fixture\r\n2,1,other\r\n");
+  const TessikResult check = tessik.Run({L"batch", L"--check", L"..\\rows.csv"});
+  SetEnvironmentVariableW(L"TESSIK_FIXTURE_LOG", nullptr);
+  EXPECT_EQ(check.exitCode, 4u) << check.err;
+  EXPECT_NE(check.err.find("1 match, 1 differ, 0 failed"), std::string::npos) << check.err;
+  std::vector<std::string> calls;
+  for (const std::string& line : ReadLines(log)) {
+    if (line.starts_with("TSK_")) {
+      calls.push_back(line.substr(0, line.find(' ')));
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"TSK_Find", "TSK_Open", "TSK_Read", "TSK_Close", "TSK_Find", "TSK_Open",
+                                             "TSK_Read", "TSK_Close"}));
+}
+
 TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   TessikFolder tessik;
   tessik.WriteState(kSeveralDongles);
