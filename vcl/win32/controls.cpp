@@ -47,9 +47,16 @@ void TControl::Place(int dpi, HFONT font) {
 void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
   itemHeight_ = design.itemHeight;
   // Without LBS_NOINTEGRALHEIGHT the list would shrink to whole items and lose its designed height.
+#ifdef BENCH_LEAVE_OUT_HSCROLL
+  CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                  design.bounds);
+#else
   CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
                   design.bounds);
+#endif
+#ifndef BENCH_LEAVE_OUT_SUBCLASS
   SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
+#endif
 }
 
 void TListBox::Place(int dpi, HFONT font) {
