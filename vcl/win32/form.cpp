@@ -49,13 +49,12 @@ void TForm::PlaceOnScreen() {
   Bounds placed = scaled;
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-#ifdef BENCH_LEAVE_OUT_MONITOR
-  if (false)
+#ifndef BENCH_LEAVE_OUT_MONITOR
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{b.left, b.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    placed = MoveInto(scaled, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
 #endif
-    if (GetMonitorInfoW(MonitorFromPoint(POINT{b.left, b.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
-      const RECT& work = monitor.rcWork;
-      placed = MoveInto(scaled, {work.left, work.top, work.right - work.left, work.bottom - work.top});
-    }
   SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
