@@ -1,7 +1,4 @@
 #include "vcl/win32/controls.h"
-
-#include <commctrl.h>
-
 #include <memory>
 #include <type_traits>
 
@@ -62,7 +59,11 @@ void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
                   design.bounds);
 #endif
 #ifndef BENCH_LEAVE_OUT_SUBCLASS
-  SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed by hand: comctl32's SetWindowSubclass looks its data up in a window
+  // property on every message, which under Wine is a call to the server each time.
+  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  listBoxProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TListBox::CopyingProc)));
 #endif
 }
 
@@ -175,9 +176,9 @@ void TListBox::ShowContextMenu(LPARAM screenPoint) {
   if (command == kCopyAll) CopyTextToClipboard(Handle(), JoinLines(Lines()));
 }
 
-LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                       DWORD_PTR self) {
-  auto& list = *reinterpret_cast<TListBox*>(self);
+LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& list = *reinterpret_cast<TListBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const WNDPROC listBoxProc = list.listBoxProc_;
   try {
     if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0) {
       SendMessageW(window, WM_COPY, 0, 0);
@@ -193,12 +194,15 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
       list.ShowContextMenu(lParam);
       return 0;
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &TListBox::CopyingProc, 0);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listBoxProc));
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
   } catch (...) {
     Application.HandleException();
     return 0;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
 }
 
 void TButton::Create(HWND parent, int id, const ButtonDesign& design) {
