@@ -1,4 +1,5 @@
 #include "vcl/win32/controls.h"
+
 #include <memory>
 #include <type_traits>
 
