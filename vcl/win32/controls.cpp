@@ -1,5 +1,7 @@
 #include "vcl/win32/controls.h"
 
+#include <commctrl.h>
+
 #include <memory>
 #include <type_traits>
 
@@ -60,11 +62,7 @@ void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
                   design.bounds);
 #endif
 #ifndef BENCH_LEAVE_OUT_SUBCLASS
-  // Subclassed by hand: comctl32's SetWindowSubclass looks its data up in a window
-  // property on every message, which under Wine is a call to the server each time.
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  listBoxProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TListBox::CopyingProc)));
+  SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
 #endif
 }
 
@@ -177,9 +175,9 @@ void TListBox::ShowContextMenu(LPARAM screenPoint) {
   if (command == kCopyAll) CopyTextToClipboard(Handle(), JoinLines(Lines()));
 }
 
-LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto& list = *reinterpret_cast<TListBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  const WNDPROC listBoxProc = list.listBoxProc_;
+LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self) {
+  auto& list = *reinterpret_cast<TListBox*>(self);
   try {
     if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0) {
       SendMessageW(window, WM_COPY, 0, 0);
@@ -195,15 +193,12 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
       list.ShowContextMenu(lParam);
       return 0;
     }
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listBoxProc));
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &TListBox::CopyingProc, 0);
   } catch (...) {
     Application.HandleException();
     return 0;
   }
-  return CallWindowProcW(listBoxProc, window, message, wParam, lParam);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void TButton::Create(HWND parent, int id, const ButtonDesign& design) {

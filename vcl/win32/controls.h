@@ -50,7 +50,8 @@ class TListBox : public TControl {
 
  private:
   // Ctrl+C and the context menu copy lines to the clipboard.
-  static LRESULT CALLBACK CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self);
   // The menu at the pointer (a right-click first selects the line under it) or, from
   // the keyboard (-1), under the selected line.
   void ShowContextMenu(LPARAM screenPoint);
@@ -61,7 +62,6 @@ class TListBox : public TControl {
   void WidenFor(const std::wstring& line);
 
   static constexpr int kTextMargin = 6;
-  WNDPROC listBoxProc_ = nullptr;  // the list box's own window procedure
   int itemHeight_ = 0;
   int widest_ = 0;  // pixels: the horizontal scroll extent
 };
