@@ -9,6 +9,10 @@ using LibraryModule = void*;
 // Loads fileName from the program's own folder or the system folders, never from
 // the working directory or PATH. Returns null when it cannot be loaded.
 LibraryModule LoadClientLibrary(const char* fileName);
+#ifdef _WIN32
+// The same for any file name; a full path loads that file, its dependencies found as above.
+LibraryModule LoadClientLibrary(const std::wstring& fileName);
+#endif
 
 // Call right after LoadClientLibrary failed: why fileName, present in the program's
 // own folder, did not load (another bitness, or the system's reason). Empty when

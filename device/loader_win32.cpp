@@ -65,15 +65,19 @@ std::wstring SystemMessage(DWORD code) {
 
 }  // namespace
 
-LibraryModule LoadClientLibrary(const char* fileName) {
-  const std::wstring wide = Widen(fileName);
+LibraryModule LoadClientLibrary(const char* fileName) { return LoadClientLibrary(Widen(fileName)); }
+
+LibraryModule LoadClientLibrary(const std::wstring& fileName) {
   // The default safe set: the exe's folder and the system folders. The ordinary
   // search would also take a planted copy from the working directory.
-  HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module = LoadLibraryExW(fileName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
     // A Windows 7 without the safe-search update: name the exe's folder explicitly.
-    const std::wstring folder = ExeFolder();
-    if (!folder.empty()) module = LoadLibraryExW((folder + wide).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const bool fullPath = fileName.starts_with(L"\\\\") || (fileName.size() > 2 && fileName[1] == L':');
+    const std::wstring folder = fullPath ? std::wstring() : ExeFolder();
+    if (fullPath || !folder.empty()) {
+      module = LoadLibraryExW((folder + fileName).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
   }
   return module;
 }

@@ -1,7 +1,6 @@
 // Replacing a file's content in one step.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,10 +10,10 @@ namespace tessik::sim {
 
 // Writes content to a temporary file beside path, then renames it over path,
 // so a crash or a failing write leaves the old file intact, never a half one.
-// The temporary name carries the process ID so that two processes never share it.
-bool SaveAtomically(FileSystem& files, const std::string& path, std::string_view content, std::uint32_t processId,
-                    std::string& error);
+// Call it holding path's lock: the temporary name is the same for every process, so
+// one left by a process killed mid-save is simply overwritten by the next save.
+bool SaveAtomically(FileSystem& files, const std::string& path, std::string_view content, std::string& error);
 
-std::string TemporaryPathFor(const std::string& path, std::uint32_t processId);
+std::string TemporaryPathFor(const std::string& path);
 
 }  // namespace tessik::sim

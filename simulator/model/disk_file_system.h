@@ -8,6 +8,7 @@ namespace tessik::sim {
 
 class DiskFileSystem : public FileSystem {
  public:
+  LockResult Lock(const std::string& path, std::chrono::milliseconds timeout) override;
   ReadResult ReadFile(const std::string& path) override;
   void Pause() noexcept override;
   bool WriteFile(const std::string& path, std::string_view content, std::string& error) override;

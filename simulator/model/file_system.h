@@ -1,6 +1,8 @@
 // The file operations the model needs, behind an interface that tests implement in memory.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,12 +17,28 @@ struct ReadResult {
   std::string error;  // why, when Failed
 };
 
+// Held while it lives: nobody else, in any process, holds the lock of the same path.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+struct LockResult {
+  enum class Status { Ok, TimedOut, Failed };
+  Status status = Status::Failed;
+  std::unique_ptr<FileLock> lock;  // when Ok
+  std::string error;               // why, when Failed
+};
+
 // The few file operations the simulator needs. Paths are UTF-8. The Win32 layer
 // implements them with the Windows API, tests with std::filesystem or in memory.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Waits at most timeout for the lock of path. The system releases a lock whose
+  // holder died, so a killed process never keeps the others waiting.
+  virtual LockResult Lock(const std::string& path, std::chrono::milliseconds timeout) = 0;
   virtual ReadResult ReadFile(const std::string& path) = 0;
   // Waits a moment before a Busy file is read again.
   virtual void Pause() noexcept = 0;

@@ -14,15 +14,18 @@ int DigitValue(char digit) noexcept {
 }  // namespace
 
 std::string ToHex(std::string_view bytes) {
+  std::string hex(bytes.size() * 2, '\0');
+  WriteHex(bytes, hex.data());
+  return hex;
+}
+
+void WriteHex(std::string_view bytes, char* out) noexcept {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
   for (const char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
-    hex.push_back(kDigits[value >> 4]);
-    hex.push_back(kDigits[value & 0x0F]);
+    *out++ = kDigits[value >> 4];
+    *out++ = kDigits[value & 0x0F];
   }
-  return hex;
 }
 
 std::optional<std::string> FromHex(std::string_view hex) {

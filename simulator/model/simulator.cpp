@@ -4,25 +4,12 @@
 #include <utility>
 
 #include "model/atomic_save.h"
-#include "model/hex.h"
+#include "model/journal_line.h"
 #include "model/state_format.h"
 
 namespace tessik::sim {
 
 namespace {
-
-using Loaded = std::variant<State, ErrorCode>;
-
-std::string PointerField(std::string_view name, const void* pointer) {
-  return std::string(name) + (pointer != nullptr ? "=ptr" : "=null");
-}
-
-// Like strnlen, which standard C++ lacks: never reads past limit bytes.
-std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
-  std::size_t length = 0;
-  while (length < limit && text[length] != '\0') ++length;
-  return length;
-}
 
 // Write's and Read's checks, in this order: the handle (uid is empty when it is not open), the block, the
 // pointer. The text's length is Write's own.
@@ -35,16 +22,27 @@ std::optional<ErrorCode> CheckBlockArguments(std::optional<std::int32_t> uid, st
 
 }  // namespace
 
-Simulator::Simulator(FileSystem& files, Journal& journal, std::uint32_t processId)
-    : files_(files), journal_(journal), processId_(processId) {}
+Simulator::Simulator(FileSystem& files, Journal& journal) : files_(files), journal_(journal) {}
 
 void Simulator::SetStatePath(std::string path) { statePath_ = std::move(path); }
 
-Loaded Simulator::Load() {
+std::variant<Simulator::Locked, ErrorCode> Simulator::Load() {
   if (statePath_.empty()) {
     journal_.Note("cannot determine the location of the state file");
     return ErrorCode::StateUnreadable;
   }
+  LockResult taken = files_.Lock(statePath_, kLockTimeout);
+  if (taken.status == LockResult::Status::TimedOut) {
+    journal_.Note("cannot read state file " + statePath_ + ": another process has held its lock for " +
+                  std::to_string(kLockTimeout.count()) + " ms");
+    return ErrorCode::StateUnreadable;
+  }
+  if (taken.status == LockResult::Status::Failed) {
+    journal_.Note("cannot lock state file " + statePath_ + ": " + taken.error);
+    return ErrorCode::StateUnreadable;
+  }
+  // Read only now: whatever was read before the lock may predate another process's save.
+  Locked locked{std::move(taken.lock), {}};
   ReadResult file = files_.ReadFile(statePath_);
   // An editor saving in place holds the file open for writing only for a moment.
   for (int attempt = 1; file.status == ReadResult::Status::Busy && attempt < kBusyReadAttempts; ++attempt) {
@@ -55,7 +53,12 @@ Loaded Simulator::Load() {
     journal_.Note("cannot read state file " + statePath_ + ": another program is writing it");
     return ErrorCode::StateUnreadable;
   }
-  if (file.status == ReadResult::Status::Missing) return CreateDefault();
+  if (file.status == ReadResult::Status::Missing) {
+    locked.state = DefaultState();
+    if (!Save(locked)) return ErrorCode::StateNotSaved;
+    journal_.Note("created state file " + statePath_ + " with the default dongle");
+    return locked;
+  }
   if (file.status == ReadResult::Status::Failed) {
     journal_.Note("cannot read state file " + statePath_ + ": " + file.error);
     return ErrorCode::StateUnreadable;
@@ -65,35 +68,30 @@ Loaded Simulator::Load() {
     journal_.Note("state file " + statePath_ + " is invalid and left unchanged: " + parsed.error);
     return ErrorCode::StateCorrupt;
   }
-  return std::move(*parsed.state);
+  locked.state = std::move(*parsed.state);
+  return locked;
 }
 
-Loaded Simulator::CreateDefault() {
-  State state = DefaultState();
-  if (!Save(state)) return ErrorCode::StateNotSaved;
-  journal_.Note("created state file " + statePath_ + " with the default dongle");
-  return state;
-}
-
-bool Simulator::Save(const State& state) {
+bool Simulator::Save(const Locked& locked) {
   std::string error;
-  if (SaveAtomically(files_, statePath_, FormatState(state), processId_, error)) return true;
+  if (SaveAtomically(files_, statePath_, FormatState(locked.state), error)) return true;
   journal_.Note("cannot save state file " + statePath_ + ": " + error);
   return false;
 }
 
-std::variant<State, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
-  Loaded loaded = Load();
+std::variant<Simulator::Locked, Simulator::Outcome> Simulator::Begin(Operation operation,
+                                                                     std::optional<std::int32_t> uid) {
+  auto loaded = Load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return Outcome(*error);
-  State& state = std::get<State>(loaded);
-  if (const auto forced = state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
-  return std::move(state);
+  Locked& locked = std::get<Locked>(loaded);
+  if (const auto forced = locked.state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
+  return std::move(locked);
 }
 
 Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  return {static_cast<std::int32_t>(std::get<State>(begun).dongles.size())};
+  return {static_cast<std::int32_t>(std::get<Locked>(begun).state.dongles.size())};
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
@@ -101,10 +99,12 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
-  const Dongle* dongle = std::get<State>(begun).FindDongle(uid);
+  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
   *hardwareId = dongle->hardwareId;
-  return {handles_.Open(uid), "hardwareId=" + std::to_string(dongle->hardwareId)};
+  JournalLine outputs;
+  AddHardwareId(outputs, dongle->hardwareId);
+  return {handles_.Open(uid), std::string(outputs.View())};
 }
 
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
@@ -121,11 +121,11 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
   if (const auto error = CheckBlockArguments(uid, block, text)) return *error;
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
   if (length > kBlockSize) return ErrorCode::TextTooLong;
-  State& state = std::get<State>(begun);
-  Dongle* dongle = state.FindDongle(*uid);
+  Locked& locked = std::get<Locked>(begun);
+  Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   dongle->blocks[static_cast<std::size_t>(block)].assign(text, length);
-  if (!Save(state)) return ErrorCode::StateNotSaved;
+  if (!Save(locked)) return ErrorCode::StateNotSaved;
   return 0;
 }
 
@@ -134,57 +134,56 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   auto begun = Begin(Operation::Read, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
-  const Dongle* dongle = std::get<State>(begun).FindDongle(*uid);
+  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());
   buffer[content.size()] = '\0';
-  return {0, "text=" + ToHex(content)};
+  JournalLine outputs;
+  AddReadText(outputs, content);
+  return {0, std::string(outputs.View())};
 }
 
-std::int32_t Simulator::Finish(std::string_view call, const std::string& arguments, const Outcome& outcome) {
-  std::string fields = arguments.empty() ? std::string("->") : arguments + " ->";
-  fields += ' ' + std::to_string(outcome.result);
+std::int32_t Simulator::Finish(std::string_view call, JournalLine& fields, const Outcome& outcome) {
+  AddResult(fields, outcome.result);
   if (outcome.forced) {
-    fields += " forced=yes";
+    fields.AddField("forced=yes");
   } else if (const std::string_view name = ErrorName(outcome.result); !name.empty()) {
-    fields += " error=" + std::string(name);
+    fields.AddField("error=").Add(name);
   }
-  if (!outcome.outputs.empty()) fields += ' ' + outcome.outputs;
-  journal_.Record(call, fields);
+  if (!outcome.outputs.empty()) fields.AddField(outcome.outputs);
+  journal_.Record(call, fields.View());
   return outcome.result;
 }
 
-std::int32_t Simulator::Find() { return Finish("TSK_Find", {}, DoFind()); }
+std::int32_t Simulator::Find() {
+  JournalLine fields;
+  return Finish("TSK_Find", fields, DoFind());
+}
 
 std::int32_t Simulator::Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  const std::string arguments =
-      "mode=" + std::to_string(mode) + " uid=" + std::to_string(uid) + ' ' + PointerField("hardwareId", hardwareId);
-  return Finish("TSK_Open", arguments, DoOpen(mode, uid, hardwareId));
+  JournalLine fields;
+  AddOpenArguments(fields, mode, uid, hardwareId);
+  return Finish("TSK_Open", fields, DoOpen(mode, uid, hardwareId));
 }
 
 std::int32_t Simulator::Close(std::int32_t handle) {
-  return Finish("TSK_Close", "handle=" + std::to_string(handle), DoClose(handle));
+  JournalLine fields;
+  AddCloseArguments(fields, handle);
+  return Finish("TSK_Close", fields, DoClose(handle));
 }
 
 std::int32_t Simulator::Write(std::int32_t handle, std::int32_t block, const char* text) {
-  std::string arguments = "handle=" + std::to_string(handle) + " block=" + std::to_string(block);
-  if (text == nullptr) {
-    arguments += " text=null";
-  } else {
-    const std::size_t length = BoundedLength(text, kBlockSize + 1);
-    const std::size_t shown = length > kBlockSize ? kBlockSize : length;
-    arguments += " text=" + ToHex(std::string_view(text, shown)) +
-                 (length > kBlockSize ? " length=>512" : " length=" + std::to_string(length));
-  }
-  return Finish("TSK_Write", arguments, DoWrite(handle, block, text));
+  JournalLine fields;
+  AddWriteArguments(fields, handle, block, text);
+  return Finish("TSK_Write", fields, DoWrite(handle, block, text));
 }
 
 std::int32_t Simulator::Read(std::int32_t handle, std::int32_t block, char* buffer) {
-  const std::string arguments =
-      "handle=" + std::to_string(handle) + " block=" + std::to_string(block) + ' ' + PointerField("buffer", buffer);
-  return Finish("TSK_Read", arguments, DoRead(handle, block, buffer));
+  JournalLine fields;
+  AddReadArguments(fields, handle, block, buffer);
+  return Finish("TSK_Read", fields, DoRead(handle, block, buffer));
 }
 
 }  // namespace tessik::sim

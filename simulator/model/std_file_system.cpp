@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -16,7 +18,29 @@ std::filesystem::path ToPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// The standard library has no lock between processes; the model's tests run in one.
+class ThreadLock : public FileLock {
+ public:
+  explicit ThreadLock(std::timed_mutex& mutex) : mutex_(mutex) {}
+  ~ThreadLock() override { mutex_.unlock(); }
+
+ private:
+  std::timed_mutex& mutex_;
+};
+
 }  // namespace
+
+LockResult DiskFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout) {
+  static std::mutex guard;
+  static std::map<std::string, std::timed_mutex> locks;
+  std::timed_mutex* mutex = nullptr;
+  {
+    const std::lock_guard lock(guard);
+    mutex = &locks[path];
+  }
+  if (!mutex->try_lock_for(timeout)) return {LockResult::Status::TimedOut, nullptr, {}};
+  return {LockResult::Status::Ok, std::make_unique<ThreadLock>(*mutex), {}};
+}
 
 ReadResult DiskFileSystem::ReadFile(const std::string& path) {
   std::error_code ec;

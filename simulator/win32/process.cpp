@@ -16,7 +16,7 @@ namespace {
 struct Process {
   DiskFileSystem files;
   Journal journal{files, GetCurrentProcessId()};
-  Simulator simulator{files, journal, GetCurrentProcessId()};
+  Simulator simulator{files, journal};
   std::mutex mutex;
 };
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "runtime/unique_handle.h"
 #include "win32/utf8.h"
 
@@ -37,7 +40,57 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// The name of the mutex that is the lock of path: Local\TessikSimulator-<FNV-1a, 64 bits, of
+// the upper-cased full path's UTF-16 bytes, as 16 hex digits>. Hashed, because an object's
+// name has a length limit that a path does not.
+std::wstring LockName(const std::wstring& path) {
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  full = length > 0 && length < full.size() ? full.substr(0, length) : path;
+  std::wstring upper(full.size(), L'\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(full.size()), upper.data(),
+                    static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0) {
+    upper = full;
+  }
+  std::uint64_t hash = 14695981039346656037u;
+  for (const wchar_t unit : upper) {
+    for (const unsigned byte : {unit & 0xFFu, (unit >> 8) & 0xFFu}) {
+      hash = (hash ^ byte) * 1099511628211u;
+    }
+  }
+  std::wstring name = L"Local\\TessikSimulator-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(hash >> shift) & 0xF];
+  return name;
+}
+
+// Owning the mutex while it lives; the system releases it when its thread or process ends.
+class MutexLock : public FileLock {
+ public:
+  explicit MutexLock(UniqueHandle mutex) noexcept : mutex_(std::move(mutex)) {}
+  ~MutexLock() override {
+    if (owned) ReleaseMutex(mutex_.Get());
+  }
+  HANDLE Get() const noexcept { return mutex_.Get(); }
+  bool owned = false;
+
+ private:
+  UniqueHandle mutex_;
+};
+
 }  // namespace
+
+LockResult DiskFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout) {
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, LockName(Widen(path)).c_str()));
+  if (!mutex.Valid()) return {LockResult::Status::Failed, nullptr, LastErrorText()};
+  auto lock = std::make_unique<MutexLock>(std::move(mutex));
+  switch (WaitForSingleObject(lock->Get(), static_cast<DWORD>(timeout.count()))) {
+    // Abandoned: its holder ended during a call. Saves rename a whole file, so what it left is whole.
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED: lock->owned = true; return {LockResult::Status::Ok, std::move(lock), {}};
+    case WAIT_TIMEOUT: return {LockResult::Status::TimedOut, nullptr, {}};
+    default: return {LockResult::Status::Failed, nullptr, LastErrorText()};
+  }
+}
 
 ReadResult DiskFileSystem::ReadFile(const std::string& path) {
   // Not sharing write access: while an editor is saving in place the open fails
@@ -102,8 +155,9 @@ void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
 }
 
 bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
-  // FILE_APPEND_DATA makes each WriteFile land at the current end, even with
-  // several processes journaling to the same file.
+  // FILE_APPEND_DATA alone lets two processes under Wine write at the same end, one line
+  // over the other: appends take the file's lock. After a second, the line goes in anyway.
+  const LockResult appending = Lock(path, std::chrono::milliseconds(1000));
   UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,41 @@ TEST_P(StartTest, LogsLoadsAndClosesCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Library, StartTest, ::testing::ValuesIn(kStartCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A Tessik.dll in the system folder for as long as it lives. (For a 32-bit program Wine
+// redirects system32 to syswow64, where a 32-bit tool looks.)
+class InSystemFolder {
+ public:
+  explicit InSystemFolder(const fs::path& library) {
+    wchar_t folder[MAX_PATH] = {};
+    if (GetSystemDirectoryW(folder, MAX_PATH) == 0) {
+      throw std::runtime_error(gui::LastErrorMessage("GetSystemDirectoryW"));
+    }
+    path_ = fs::path(folder) / L"Tessik.dll";
+    fs::copy_file(library, path_, fs::copy_options::overwrite_existing);
+  }
+  ~InSystemFolder() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  InSystemFolder(const InSystemFolder&) = delete;
+  InSystemFolder& operator=(const InSystemFolder&) = delete;
+
+ private:
+  fs::path path_;
+};
+
+// Registered in a prefix of its own: any tool started in it meanwhile would load this library.
+TEST(SystemFolder, ALibraryOnlyThereIsLoaded) {
+  const InSystemFolder installed(FixturePath(Fixture::Full));
+  Session session;
+  EXPECT_EQ(SettledLog(session, 0, gui::milliseconds{2000}), Lines{});
+  EXPECT_EQ(session.FixtureLog(), kLoaded);
+  const auto exitCode = session.Close();
+  ASSERT_TRUE(exitCode.has_value()) << "still running after WM_CLOSE";
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_EQ(session.FixtureLog(), kUnloaded);
+}
 
 }  // namespace
 }  // namespace gui_tests

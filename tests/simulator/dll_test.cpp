@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -198,9 +199,56 @@ TEST_F(LoadedLibrary, ASaveWaitsForAReaderThatHoldsTheStateFileBriefly) {
   release.join();
   EXPECT_EQ(written, 0);
   EXPECT_NE(ContentOf(statePath).find("block 4 6B657074\n"), std::string::npos) << ContentOf(statePath);
-  const std::wstring temporary = statePath + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring temporary = statePath + L".tmp";
   EXPECT_EQ(GetFileAttributesW(temporary.c_str()), INVALID_FILE_ATTRIBUTES) << "the temporary file was left behind";
   EXPECT_EQ(close(handle), 0);
+}
+
+// The state file's lock as simulator/README.md names it: FNV-1a (64 bits) of the
+// upper-cased full path's UTF-16 bytes.
+std::wstring LockNameOf(const std::wstring& fullPath) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const wchar_t c : fullPath) {
+    const auto unit = static_cast<unsigned>(std::towupper(c));
+    hash = (hash ^ (unit & 0xFF)) * 1099511628211u;
+    hash = (hash ^ (unit >> 8)) * 1099511628211u;
+  }
+  wchar_t digits[17];
+  for (int i = 0; i < 16; ++i) digits[i] = L"0123456789ABCDEF"[(hash >> (60 - 4 * i)) & 0xF];
+  digits[16] = L'\0';
+  return std::wstring(L"Local\\TessikSimulator-") + digits;
+}
+
+DWORD WINAPI CallFind(void* find) { return static_cast<DWORD>((*static_cast<FindFunction*>(find))()); }
+
+// A process killed while it holds the lock must not keep the others waiting: calls wait
+// for it while it lives and go on as soon as it is gone.
+TEST_F(LoadedLibrary, ALockHeldByAKilledProcessIsFreedByItsDeath) {
+  ASSERT_EQ(find(), 1);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE held = CreateEventW(&inherit, TRUE, FALSE, nullptr);
+  std::wstring command = L"\"" + BesideThisProgram(L"hold_state_lock.exe") + L"\" \"" + LockNameOf(statePath) + L"\" " +
+                         std::to_wstring(reinterpret_cast<UINT_PTR>(held));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION holder{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &holder))
+      << GetLastError();
+  const HANDLE signals[] = {held, holder.hProcess};
+  ASSERT_EQ(WaitForMultipleObjects(2, signals, FALSE, 10000), WAIT_OBJECT_0) << "the helper did not take the lock";
+
+  HANDLE caller = CreateThread(nullptr, 0, CallFind, &find, 0, nullptr);
+  // Waiting for the lock, the call cannot end while the holder lives.
+  EXPECT_EQ(WaitForSingleObject(caller, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "the call did not wait for the lock";
+  TerminateProcess(holder.hProcess, 9);
+  EXPECT_EQ(WaitForSingleObject(caller, 3000), WAIT_OBJECT_0) << "the lock of the dead process was not freed";
+  DWORD found = 0;
+  GetExitCodeThread(caller, &found);
+  EXPECT_EQ(found, 1u);
+  CloseHandle(caller);
+  CloseHandle(holder.hThread);
+  CloseHandle(holder.hProcess);
+  CloseHandle(held);
 }
 
 TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {

@@ -1,7 +1,12 @@
 // A FileSystem in memory, for the model's tests.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,19 +14,49 @@
 
 namespace tessik::sim::testing {
 
-// In-memory files with switches that make reads, writes or renames fail, and a
-// record of every change so tests can tell how a file was saved.
+// In-memory files with switches that make reads, writes, renames or locks fail, and a
+// record of every change so tests can tell how a file was saved. Safe to share between
+// threads that stand for processes; read the members once those threads are done.
 class FakeFileSystem : public FileSystem {
  public:
   std::map<std::string, std::string> files;
   std::vector<std::string> changes;  // "write <path>", "rename <from> <to>", "remove <path>"
+  std::vector<std::string> events;   // the changes, and "lock <path>", "unlock <path>", "read <path>"
   bool failReads = false;
   bool failWrites = false;  // leaves half of the content behind, like a full disk
   bool failRenames = false;
-  int busyReads = 0;  // this many reads find the file open for writing by another program
+  bool lockTimesOut = false;  // another process holds every lock and never lets go
+  int busyReads = 0;          // this many reads find the file open for writing by another program
   int pauses = 0;
+  std::chrono::milliseconds lockTimeout{0};  // what the last Lock was given
+  // Runs at the start of every WriteFile, in the writer's thread, while it holds its lock.
+  std::function<void()> onWrite;
+
+  LockResult Lock(const std::string& path, std::chrono::milliseconds timeout) override {
+    {
+      const std::lock_guard guard(guard_);
+      lockTimeout = timeout;
+      if (lockTimesOut) return {LockResult::Status::TimedOut, nullptr, {}};
+      ++waiting_;
+    }
+    waitingChanged_.notify_all();
+    const bool taken = lock_.try_lock_for(timeout);
+    const std::lock_guard guard(guard_);
+    --waiting_;
+    if (!taken) return {LockResult::Status::TimedOut, nullptr, {}};
+    events.push_back("lock " + path);
+    return {LockResult::Status::Ok, std::make_unique<Held>(*this, path), {}};
+  }
+
+  // Waits until that many Lock calls wait for the lock; false after five seconds.
+  bool WaitForLockCalls(int count) {
+    std::unique_lock guard(guard_);
+    return waitingChanged_.wait_for(guard, std::chrono::seconds(5), [&] { return waiting_ >= count; });
+  }
 
   ReadResult ReadFile(const std::string& path) override {
+    const std::lock_guard guard(guard_);
+    events.push_back("read " + path);
     if (failReads) return {ReadResult::Status::Failed, {}, "injected read failure"};
     if (busyReads > 0) {
       --busyReads;
@@ -32,10 +67,15 @@ class FakeFileSystem : public FileSystem {
     return {ReadResult::Status::Ok, found->second, {}};
   }
 
-  void Pause() noexcept override { ++pauses; }
+  void Pause() noexcept override {
+    const std::lock_guard guard(guard_);
+    ++pauses;
+  }
 
   bool WriteFile(const std::string& path, std::string_view content, std::string& error) override {
-    changes.push_back("write " + path);
+    if (onWrite) onWrite();
+    const std::lock_guard guard(guard_);
+    Change("write " + path);
     if (failWrites) {
       files[path] = std::string(content.substr(0, content.size() / 2));
       error = "injected write failure";
@@ -46,7 +86,8 @@ class FakeFileSystem : public FileSystem {
   }
 
   bool RenameFile(const std::string& from, const std::string& to, std::string& error) override {
-    changes.push_back("rename " + from + " " + to);
+    const std::lock_guard guard(guard_);
+    Change("rename " + from + " " + to);
     const auto found = files.find(from);
     if (failRenames || found == files.end()) {
       error = "injected rename failure";
@@ -58,14 +99,43 @@ class FakeFileSystem : public FileSystem {
   }
 
   void RemoveFile(const std::string& path) noexcept override {
-    changes.push_back("remove " + path);
+    const std::lock_guard guard(guard_);
+    Change("remove " + path);
     files.erase(path);
   }
 
   bool AppendLine(const std::string& path, std::string_view line) override {
+    const std::lock_guard guard(guard_);
     files[path] += std::string(line) + "\n";
     return true;
   }
+
+ private:
+  class Held : public FileLock {
+   public:
+    Held(FakeFileSystem& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+    ~Held() override {
+      {
+        const std::lock_guard guard(owner_.guard_);
+        owner_.events.push_back("unlock " + path_);
+      }
+      owner_.lock_.unlock();
+    }
+
+   private:
+    FakeFileSystem& owner_;
+    std::string path_;
+  };
+
+  void Change(const std::string& change) {
+    changes.push_back(change);
+    events.push_back(change);
+  }
+
+  std::mutex guard_;       // the members above
+  std::timed_mutex lock_;  // one lock for every path: the model only locks the state file
+  std::condition_variable waitingChanged_;
+  int waiting_ = 0;
 };
 
 }  // namespace tessik::sim::testing

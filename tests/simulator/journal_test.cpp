@@ -32,7 +32,7 @@ class JournalTest : public ::testing::Test {
 
   FakeFileSystem files;
   Journal journal{files, 7};
-  Simulator sim{files, journal, 7};
+  Simulator sim{files, journal};
 };
 
 // Other components' tests grep these lines: the exact text is the contract.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -28,7 +29,7 @@ const std::string kOneDongle = kHeader + "dongle uid=-1163005939 hid=12648430\n"
 
 // One "process": its own handles and journal, sharing the files with others.
 struct Process {
-  explicit Process(FileSystem& files, std::uint32_t id = 42) : journal(files, id), simulator(files, journal, id) {
+  explicit Process(FileSystem& files, std::uint32_t id = 42) : journal(files, id), simulator(files, journal) {
     journal.SetPath(kLogPath);
     simulator.SetStatePath(kStatePath);
   }
@@ -430,9 +431,18 @@ TEST_F(SimulatorTest, AWriteSavesThroughATemporaryFileAndOneRename) {
   SetState(kOneDongle);
   const std::int32_t handle = OpenDefault();
   ASSERT_EQ(sim.Write(handle, 0, "x"), 0);
-  const std::string temporary = kStatePath + ".tmp42";  // beside the target: same folder
+  const std::string temporary = kStatePath + ".tmp";  // beside the target: same folder
   EXPECT_EQ(files.changes, (std::vector<std::string>{"write " + temporary, "rename " + temporary + " " + kStatePath}));
   EXPECT_FALSE(files.files.contains(temporary));
+}
+
+TEST_F(SimulatorTest, ATemporaryFileLeftByAKilledProcessIsReplacedByTheNextSave) {
+  SetState(kOneDongle);
+  files.files[kStatePath + ".tmp"] = kHeader + "dongle uid=7";  // cut off mid-save
+  const std::int32_t handle = OpenDefault();
+  ASSERT_EQ(sim.Write(handle, 3, "next"), 0);
+  EXPECT_EQ(files.files.size(), 2u) << "only the state file and the journal may remain";
+  EXPECT_EQ(ParsedState().FindDongle(kDefaultUid)->blocks[3], "next");
 }
 
 struct SaveFailureCase {
@@ -470,6 +480,42 @@ TEST_F(SimulatorTest, AFailedCreationOfTheDefaultFileLeavesNoFile) {
   EXPECT_FALSE(files.files.contains(kStatePath));
   files.failWrites = false;
   EXPECT_EQ(sim.Find(), 1);
+}
+
+// --- Several processes ---------------------------------------------------------------------
+
+TEST_F(SimulatorTest, ASecondWriterWaitsForTheFirstAndKeepsItsChange) {
+  SetState(kOneDongle);
+  Process other(files, 43);
+  const std::int32_t mine = OpenDefault();
+  std::int32_t hardwareId = 0;
+  const std::int32_t theirs = other.simulator.Open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(theirs, 1);
+  files.events.clear();
+  // The first writer stops in its save until the second one waits for the lock.
+  std::thread second;
+  bool secondWaited = false;
+  std::int32_t secondResult = 1;
+  int saves = 0;
+  files.onWrite = [&] {
+    if (saves++ != 0) return;
+    second = std::thread([&] { secondResult = other.simulator.Write(theirs, 1, "second"); });
+    secondWaited = files.WaitForLockCalls(1);
+  };
+  EXPECT_EQ(sim.Write(mine, 0, "first"), 0);
+  second.join();
+  EXPECT_TRUE(secondWaited) << "the second writer did not wait for the lock";
+  EXPECT_EQ(secondResult, 0);
+  const State state = ParsedState();
+  EXPECT_EQ(state.FindDongle(kDefaultUid)->blocks[0], "first");
+  EXPECT_EQ(state.FindDongle(kDefaultUid)->blocks[1], "second");
+  // Each reads, writes and renames inside its own lock: the second read follows the first rename.
+  const std::string temporary = kStatePath + ".tmp";
+  const std::vector<std::string> oneWrite = {"lock " + kStatePath, "read " + kStatePath, "write " + temporary,
+                                             "rename " + temporary + " " + kStatePath, "unlock " + kStatePath};
+  std::vector<std::string> twoWrites = oneWrite;
+  twoWrites.insert(twoWrites.end(), oneWrite.begin(), oneWrite.end());
+  EXPECT_EQ(files.events, twoWrites);
 }
 
 // --- A state file that cannot be used -----------------------------------------------------
@@ -532,7 +578,41 @@ TEST_P(UnusableState, AnUnknownLocationIsAnsweredWithACode) {
   EXPECT_EQ(files.changes, std::vector<std::string>{});
 }
 
+TEST_P(UnusableState, ALockThatIsNeverLetGoIsAnsweredWithACodeAndChangesNothing) {
+  SetState(kOneDongle);
+  const std::int32_t handle = OpenDefault();
+  files.lockTimesOut = true;
+  files.events.clear();
+  EXPECT_EQ(GetParam().call(sim, handle), Code(ErrorCode::StateUnreadable));
+  EXPECT_EQ(files.lockTimeout, Simulator::kLockTimeout);
+  EXPECT_EQ(files.events, std::vector<std::string>{}) << "nothing read or written without the lock";
+  EXPECT_EQ(StateText(), kOneDongle);
+  EXPECT_EQ(sim.OpenHandleCount(), 1u);
+  EXPECT_NE(JournalText().find("message=cannot read state file state/state.txt: another process has held its lock "
+                               "for 5000 ms"),
+            std::string::npos)
+      << JournalText();
+}
+
 INSTANTIATE_TEST_SUITE_P(Simulator, UnusableState, ::testing::ValuesIn(kEveryCall), testing::CaseName());
+
+class Locked : public SimulatorTest, public ::testing::WithParamInterface<AnyCall> {};
+
+TEST_P(Locked, EveryCallReadsTheStateOnlyWithItsLockHeld) {
+  SetState(kOneDongle);
+  const std::int32_t handle = OpenDefault();
+  files.events.clear();
+  EXPECT_GE(GetParam().call(sim, handle), 0);
+  std::vector<std::string> expected = {"lock " + kStatePath, "read " + kStatePath};
+  if (GetParam().name == std::string("Write")) {
+    const std::string temporary = kStatePath + ".tmp";
+    expected.insert(expected.end(), {"write " + temporary, "rename " + temporary + " " + kStatePath});
+  }
+  expected.push_back("unlock " + kStatePath);
+  EXPECT_EQ(files.events, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, Locked, ::testing::ValuesIn(kEveryCall), testing::CaseName());
 
 // --- Fault injection ----------------------------------------------------------------------
 
@@ -590,6 +670,28 @@ TEST_F(SimulatorTest, AForceForOneDongleLeavesTheOthersAlone) {
                              "dongle uid=1 hid=1001\ndongle uid=2 hid=1002\nblock 0 6E6577\n");
   EXPECT_EQ(sim.Close(handle), 0);
 }
+
+class ForcedForOneDongle : public SimulatorTest, public ::testing::WithParamInterface<AnyCall> {};
+
+// Every call made with a handle of the forced dongle, Close included; handles of another dongle are left alone.
+TEST_P(ForcedForOneDongle, AppliesToTheHandlesOfThatUidOnly) {
+  SetState(kOneDongle + "attach 2\nforce " + GetParam().operation + " -7 uid=2\n");
+  std::int32_t hardwareId = 0;
+  const std::int32_t forced = sim.Open(1, 2, &hardwareId);
+  const std::int32_t sameDongle = sim.Open(1, 2, &hardwareId);
+  const std::int32_t other = sim.Open(1, 1, &hardwareId);
+  ASSERT_GE(forced, 1);
+  const std::string before = StateText();
+  EXPECT_EQ(GetParam().call(sim, forced), -7);
+  EXPECT_EQ(GetParam().call(sim, sameDongle), -7);
+  EXPECT_EQ(StateText(), before);
+  EXPECT_EQ(sim.OpenHandleCount(), 3u) << "a forced close releases nothing";
+  EXPECT_EQ(GetParam().call(sim, other), 0);
+  EXPECT_NE(JournalText().find(" -> -7 forced=yes"), std::string::npos) << JournalText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, ForcedForOneDongle, ::testing::Values(kEveryCall[2], kEveryCall[3], kEveryCall[4]),
+                         testing::CaseName());
 
 TEST_F(SimulatorTest, AForceForOneDongleIsCheckedLikeTheOthers) {
   for (const char* bad : {"force find 1 uid=2\n", "force read 0 uid=x\n", "force read 0 id=2\n",

@@ -38,8 +38,8 @@ TEST(StdFileSystem, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
   DiskFileSystem files;
   const std::string path = dir.File("state.txt");
   std::string error;
-  ASSERT_TRUE(SaveAtomically(files, path, "old\n", 1, error)) << error;
-  ASSERT_TRUE(SaveAtomically(files, path, "new\n", 1, error)) << error;
+  ASSERT_TRUE(SaveAtomically(files, path, "old\n", error)) << error;
+  ASSERT_TRUE(SaveAtomically(files, path, "new\n", error)) << error;
   EXPECT_EQ(ContentOf(path), "new\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
@@ -50,10 +50,10 @@ TEST(StdFileSystem, AFailingWriterLeavesTheOldFileIntact) {
   const std::string path = dir.File("state.txt");
   { std::ofstream(dir.Path() / "state.txt", std::ios::binary) << "old content\n"; }
   std::string error;
-  EXPECT_FALSE(SaveAtomically(files, path, "new content that is lost\n", 1, error));
+  EXPECT_FALSE(SaveAtomically(files, path, "new content that is lost\n", error));
   EXPECT_EQ(error, "disk full");
   EXPECT_EQ(ContentOf(path), "old content\n");
-  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(path, 1)));
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(path)));
 }
 
 TEST(StdFileSystem, MissingFileAndMissingFolderReadAsMissing) {
@@ -71,7 +71,7 @@ TEST(StdFileSystem, StateOnDiskPersistsAcrossProcessesAndJournalAppends) {
   for (std::uint32_t id : {1u, 2u}) {  // two processes, one after the other
     Journal journal(files, id);
     journal.SetPath(logPath);
-    Simulator sim(files, journal, id);
+    Simulator sim(files, journal);
     sim.SetStatePath(statePath);
     std::int32_t hardwareId = 0;
     const std::int32_t handle = sim.Open(1, kDefaultUid, &hardwareId);
@@ -96,7 +96,7 @@ TEST(StdFileSystem, AnUnparsableFileOnDiskIsLeftByteForByte) {
   const std::string broken = "tessik-sim-state 1\r\ndongle uid=1 hid=2\r\nblock 0 zz\r\n";
   { std::ofstream(dir.Path() / "state.txt", std::ios::binary) << broken; }
   Journal journal(files, 3);
-  Simulator sim(files, journal, 3);
+  Simulator sim(files, journal);
   sim.SetStatePath(statePath);
   EXPECT_EQ(sim.Find(), ToResult(ErrorCode::StateCorrupt));
   EXPECT_EQ(sim.Write(1, 0, "x"), ToResult(ErrorCode::StateCorrupt));

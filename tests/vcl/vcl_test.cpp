@@ -294,6 +294,17 @@ std::string Describe(const RECT& r) {
          std::to_string(r.bottom - r.top);
 }
 
+// How wide a line is drawn in the control's font.
+int TextWidth(HWND control, const std::wstring& text) {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
 struct PromptMeasure {
   LONG fontHeight = 0;
   RECT edit{};
@@ -401,6 +412,9 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   for (HWND control : controls) EXPECT_EQ(FontHeight(control), -11);
   const PromptMeasure before = MeasurePrompt();
   EXPECT_EQ(before.fontHeight, -11);
+  // Wider than the log at 96 DPI already; in the larger font it grows with it.
+  const std::wstring longLine = L"Data read from the dongle: " + std::wstring(512, L'A');
+  form->List.Add(longLine);
 
   RECT suggested{40, 50, 40 + 900, 50 + 600};
   SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
@@ -417,6 +431,14 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
     EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled[i]));
   }
   EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0), 20);
+
+  // The long line can still be scrolled to its end in the new font.
+  const HWND list = form->List.Handle();
+  SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+  RECT client{};
+  GetClientRect(list, &client);
+  const int shownTo = GetScrollPos(list, SB_HORZ) + client.right;
+  EXPECT_GE(shownTo, TextWidth(list, longLine)) << "scrolled to the right end, the line is cut off";
 
   // A prompt opened afterwards follows the form's DPI, not the system's.
   const PromptMeasure after = MeasurePrompt();

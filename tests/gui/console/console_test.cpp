@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"CodePage", L"Gr\u00FC\u00DFe \u20AC",
                               "Gr\xFC\xDF"
                               "e \x80"},
-                    RoundTrip{"Empty", L"", ""}, RoundTrip{"Longest", std::wstring(255, L'x'), std::string(255, 'x')}),
+                    RoundTrip{"Empty", L"", ""}, RoundTrip{"Longest", std::wstring(255, L'x'), std::string(255, 'x')},
+                    // 255 characters of two UTF-8 bytes each: the limit counts characters.
+                    RoundTrip{"LongestOfUmlauts", std::wstring(255, L'\u00FC'), std::string(255, '\xFC')}),
     [](const testing::TestParamInfo<RoundTrip>& param) { return std::string(param.param.name); });
 
 TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
@@ -183,6 +185,11 @@ const ExitCase kExitCases[] = {
      "can not hold; nothing was written to the dongle."},
     {"TextTooLong",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'x')},
+     2,
+     "",
+     "at most 255"},
+    {"UmlautTextTooLong",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'\u00FC')},
      2,
      "",
      "at most 255"},

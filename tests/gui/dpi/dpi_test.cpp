@@ -136,18 +136,19 @@ TEST(Scaled, PromptGrowsWithTheScreenDpi) {
   EXPECT_GE(look.ok.height * 96, kPromptAt96.ok.height * atLeast) << look;
 }
 
-// A 1366x768 laptop screen at 120 DPI: 313 + 500 would pass the bottom by 45, so the
-// window moves up, keeping its size and its designed left edge.
+// A 1366x768 laptop screen at 120 DPI with a taskbar of 40 pixels at the bottom: 313 + 500
+// would pass the work area by 85, so the window moves up onto it, keeping its size and its
+// designed left edge. (The screen's whole height would leave it under the taskbar.)
 TEST(SmallScreen, WindowMovesUpOntoTheWorkArea) {
   ASSERT_EQ(ScreenDpi(), 120) << "this test needs the 120-DPI prefix of the small screen";
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
   ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  ASSERT_EQ(work.bottom, 728) << "the display's work area is not set (scripts/wine, TESSIK_WINE_WORKAREA)";
   Session session({.simulator = true});
   const Look& look = LookAt(120);
-  const Rect frame{425, static_cast<int>(work.bottom) - 500, 750, 500};
-  ExpectWindow(session, look, frame);
+  ExpectWindow(session, look, {425, 228, 750, 500});
   const Rect placed = gui::WindowRect(session.Main());
   EXPECT_LE(placed.top + placed.height, work.bottom);
 }

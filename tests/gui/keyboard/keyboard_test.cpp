@@ -23,7 +23,11 @@ void Press(HWND window, UINT key) {
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
   const LPARAM released = (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
   gui::Post(window, WM_KEYDOWN, key, 1 | scan);
-  gui::Post(window, WM_KEYUP, key, 1 | scan | released);
+  // The tool may have handled the press already: Enter or Esc in a prompt closes it, and
+  // then the release has no window to go to, as with a user's key.
+  if (!PostMessageW(window, WM_KEYUP, key, 1 | scan | released) && IsWindow(window)) {
+    throw std::runtime_error(gui::LastErrorMessage("PostMessageW WM_KEYUP"));
+  }
 }
 
 std::string Hex(const std::string& bytes) {
@@ -89,7 +93,7 @@ void ExpectFocus(HWND main, HWND expected, const char* when) {
         BringToFront(main);
         return FocusOf(main) == expected;
       },
-      gui::milliseconds{2000}))
+      gui::kDefaultTimeout))
       << when << ": the focus is on " << DescribeFocus(main) << ", not on " << gui::Describe(expected);
 }
 
@@ -101,6 +105,18 @@ void Type(HWND main, UINT key) {
     throw std::runtime_error("no control of the tool has the focus, but " + DescribeFocus(main));
   }
   Press(focus, key);
+}
+
+// Returns once the tool has handled every message posted to it so far (the keys, and what
+// they started up to its next prompt or box): the posted marker comes after them in its
+// queue. A marker extent, then the list's own again.
+void WaitUntilHandled(HWND list) {
+  const LRESULT extent = gui::Send(list, LB_GETHORIZONTALEXTENT);
+  const WPARAM marker = extent == 1 ? 2 : 1;
+  gui::Post(list, LB_SETHORIZONTALEXTENT, marker);
+  gui::PollOrThrow([&] { return gui::Send(list, LB_GETHORIZONTALEXTENT) == static_cast<LRESULT>(marker); },
+                   "the tool to handle the keys");
+  gui::Send(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent));
 }
 
 size_t CountStarting(const std::vector<std::string>& lines, const std::string& start) {
@@ -149,15 +165,14 @@ TEST_P(PromptKeyTest, EnterSubmitsAndEscStopsTheWrite) {
     }
   }
   gui::WaitForListCount(session.List(), static_cast<int>(c.log.size()));
-  // The command has either ended or gone on to a prompt by now.
-  Sleep(200);
-  gui::Sync(session.Main());
+  WaitUntilHandled(session.List());
   EXPECT_EQ(session.Log(), c.log);
   EXPECT_FALSE(gui::FindPrompt(session.Pid())) << "another prompt came up";
   EXPECT_TRUE(IsWindowEnabled(session.Main()));
 
+  // A close waits until the command has ended: one still asking for more keeps the tool running.
   const auto exitCode = session.Close();
-  ASSERT_TRUE(exitCode.has_value());
+  ASSERT_TRUE(exitCode.has_value()) << (gui::FindPrompt(session.Pid()) ? "another prompt came up" : "no exit");
   EXPECT_EQ(*exitCode, 0u);
   const std::vector<std::string> journal = ReadLines(session.JournalPath());
   const size_t writes = CountStarting(journal, "TSK_Write ");
@@ -217,8 +232,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
     // Once more and again: each press must be as harmless as the first.
     for (int i = 0; i < 3; ++i) {
       Type(main, c.key);
-      Sleep(100);
-      gui::Sync(main);
+      WaitUntilHandled(session.List());
       ASSERT_FALSE(gui::FindPrompt(session.Pid())) << "the key opened a prompt";
     }
     EXPECT_EQ(CountStarting(ReadLines(session.JournalPath()), "TSK_Find "), 0u);
@@ -388,7 +402,7 @@ void TypeCtrlCThenDown(HWND main, HWND list) {
   SetFocus(list);
   SendKeys({{VK_CONTROL, false}, {'C', false}, {'C', true}, {VK_CONTROL, true}, {VK_DOWN, false}, {VK_DOWN, true}});
   const auto before = gui::Send(list, LB_GETCURSEL);
-  gui::Poll([&] { return gui::Send(list, LB_GETCURSEL) != before; }, gui::milliseconds{3000});
+  gui::Poll([&] { return gui::Send(list, LB_GETCURSEL) != before; });
 }
 
 enum class CopyBy { CtrlC, WmCopy };

@@ -1,11 +1,12 @@
-// The release zip, unpacked by the fixture test Gui.Package.Unpack: what it holds, the
-// exe's version, and that the unpacked tool runs, first alone and then with the
-// simulated library copied beside it as its README says.
+// The release zip, unpacked by the fixture test Gui.Package.Unpack: what it holds (the
+// user's readme and the notices among it), the exe's version, and that the unpacked tool runs, first alone and then
+// with the simulated library copied beside it as its README says.
 
 #include "command_steps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -47,11 +48,14 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
     }
   }
   const std::set<std::string> expected = {"LICENSE",
-                                          "README.md",
+                                          "NOTICES.txt",
+                                          "README.txt",
                                           "sample.exe",
                                           "tessik.exe",
                                           "simulated-library/README.txt",
-                                          "simulated-library/Tessik.dll"};
+                                          "simulated-library/Tessik.dll",
+                                          "tracing-library/README.txt",
+                                          "tracing-library/Tessik.dll"};
   EXPECT_EQ(files, expected);
 
   struct Copy {
@@ -59,9 +63,9 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
     const char* source;
   };
   const Copy texts[] = {
-      {"README.md", "README.md"},
       {"LICENSE", "LICENSE"},
       {"simulated-library/README.txt", "packaging/SIMULATED-LIBRARY.txt"},
+      {"tracing-library/README.txt", "trace/README.txt"},
   };
   for (const Copy& text : texts) {
     EXPECT_TRUE(BytesOf(kUnpacked / text.inZip) == BytesOf(kSources / text.source))
@@ -72,6 +76,79 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
   EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
+  EXPECT_EQ(MachineOf(kUnpacked / "tracing-library" / "Tessik.dll"), machine);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Trimmed(std::string text) {
+  std::erase(text, '`');
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// The zip's readme is packaging/README.txt with tessik.exe's exit codes, one line each,
+// in place of its @EXIT_CODES@ line, taken from the table in the developer README.
+TEST(Zip, ReadmeForTheUserHoldsTheExitCodesOfTheDeveloperReadme) {
+  const std::string readme = BytesOf(kUnpacked / "README.txt");
+  const std::string model = BytesOf(kSources / "packaging" / "README.txt");
+  const std::string marker = "@EXIT_CODES@\n";
+  const size_t at = model.find(marker);
+  ASSERT_NE(at, std::string::npos) << "packaging/README.txt has no " << marker;
+  const std::string before = model.substr(0, at);
+  const std::string after = model.substr(at + marker.size());
+  ASSERT_GE(readme.size(), before.size() + after.size());
+  EXPECT_EQ(readme.substr(0, before.size()), before);
+  EXPECT_EQ(readme.substr(readme.size() - after.size()), after);
+  const std::vector<std::string> codes =
+      LinesOf(readme.substr(before.size(), readme.size() - before.size() - after.size()));
+
+  std::vector<std::pair<std::string, std::string>> table;
+  bool inTable = false;
+  for (const std::string& line : LinesOf(BytesOf(kSources / "README.md"))) {
+    if (!inTable) {
+      inTable = line == "| Exit code | Meaning |";
+      continue;
+    }
+    if (!line.starts_with("|")) {
+      break;
+    }
+    if (!line.starts_with("| -")) {
+      const size_t bar = line.find('|', 1);
+      table.emplace_back(Trimmed(line.substr(1, bar - 1)), Trimmed(line.substr(bar + 1, line.rfind('|') - bar - 1)));
+    }
+  }
+  ASSERT_GE(table.size(), 5u) << "no table of exit codes in README.md";
+  ASSERT_EQ(codes.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto& [code, meaning] = table[i];
+    EXPECT_TRUE(codes[i].find(" " + code + " ") != std::string::npos && codes[i].ends_with(" " + meaning))
+        << "exit code " << code << " (" << meaning << ") reads '" << codes[i] << "'";
+  }
+}
+
+// Every library linked into the programs is named, with its licence, and nothing of the build machine.
+TEST(Zip, NoticesNameEveryStaticallyLinkedLibrary) {
+  const std::string notices = BytesOf(kUnpacked / "NOTICES.txt");
+  for (const char* library : {"MinGW-w64 runtime", "winpthreads", "libgcc", "libstdc++"}) {
+    EXPECT_NE(notices.find(std::string("\n  ") + library + " "), std::string::npos) << library << " is not named";
+  }
+  for (const char* licence : {"Files: mingw-w64-crt/", "Files: mingw-w64-libraries/winpthreads/",
+                              "GCC RUNTIME LIBRARY EXCEPTION", "Version 3.1, 31 March 2009"}) {
+    EXPECT_NE(notices.find(licence), std::string::npos) << "no \"" << licence << "\"";
+  }
+  const std::string sources = kSources.generic_string().substr(2);  // without the drive
+  EXPECT_EQ(notices.find(sources), std::string::npos) << "names the build's folder " << sources;
 }
 
 std::wstring VersionString(const std::vector<char>& info, const std::wstring& name) {

@@ -1,0 +1,97 @@
+#include "model/journal_line.h"
+
+#include <charconv>
+
+#include "model/hex.h"
+#include "model/state.h"
+
+namespace tessik::sim {
+
+JournalLine& JournalLine::Add(std::string_view text) noexcept {
+  const std::size_t room = kCapacity - size_;
+  const std::size_t taken = text.size() < room ? text.size() : room;
+  text.copy(text_ + size_, taken);
+  size_ += taken;
+  return *this;
+}
+
+JournalLine& JournalLine::AddNumber(std::int64_t value) noexcept {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+JournalLine& JournalLine::AddHex(std::string_view bytes) noexcept {
+  const std::size_t room = (kCapacity - size_) / 2;
+  if (bytes.size() > room) bytes = bytes.substr(0, room);
+  WriteHex(bytes, text_ + size_);
+  size_ += bytes.size() * 2;
+  return *this;
+}
+
+JournalLine& JournalLine::AddField(std::string_view text) noexcept {
+  if (size_ != 0) Add(" ");
+  return Add(text);
+}
+
+JournalLine& JournalLine::EndLine() noexcept {
+  if (size_ == kCapacity) --size_;
+  text_[size_++] = '\n';
+  return *this;
+}
+
+std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
+  std::size_t length = 0;
+  while (length < limit && text[length] != '\0') ++length;
+  return length;
+}
+
+namespace {
+
+void AddPointer(JournalLine& line, std::string_view name, const void* pointer) noexcept {
+  line.AddField(name).Add(pointer != nullptr ? "=ptr" : "=null");
+}
+
+void AddHandleAndBlock(JournalLine& line, std::int32_t handle, std::int32_t block) noexcept {
+  line.AddField("handle=").AddNumber(handle).Add(" block=").AddNumber(block);
+}
+
+}  // namespace
+
+void AddOpenArguments(JournalLine& line, std::int32_t mode, std::int32_t uid, const void* hardwareId) noexcept {
+  line.AddField("mode=").AddNumber(mode).Add(" uid=").AddNumber(uid);
+  AddPointer(line, "hardwareId", hardwareId);
+}
+
+void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept { line.AddField("handle=").AddNumber(handle); }
+
+void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const char* text) noexcept {
+  AddHandleAndBlock(line, handle, block);
+  if (text == nullptr) {
+    line.Add(" text=null");
+    return;
+  }
+  // Over-long texts show their first 512 bytes.
+  const std::size_t length = BoundedLength(text, kBlockSize + 1);
+  line.Add(" text=").AddHex(std::string_view(text, length > kBlockSize ? kBlockSize : length));
+  if (length > kBlockSize) {
+    line.Add(" length=>512");
+  } else {
+    line.Add(" length=").AddNumber(static_cast<std::int64_t>(length));
+  }
+}
+
+void AddReadArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const void* buffer) noexcept {
+  AddHandleAndBlock(line, handle, block);
+  AddPointer(line, "buffer", buffer);
+}
+
+void AddResult(JournalLine& line, std::int32_t result) noexcept { line.AddField("-> ").AddNumber(result); }
+
+void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept {
+  line.AddField("hardwareId=").AddNumber(hardwareId);
+}
+
+void AddReadText(JournalLine& line, std::string_view bytes) noexcept { line.AddField("text=").AddHex(bytes); }
+
+}  // namespace tessik::sim

@@ -1,0 +1,415 @@
+// The tracing Tessik.dll dropped in front of the simulated library and the fixtures:
+// one table of call sequences, run by sample.exe and tessik.exe without it, through
+// it, and through it with a journal that cannot be written. Whatever the caller sees
+// stays the same; the tracing journal holds each call once, as the simulator's does.
+
+#include "command_steps.h"
+#include "tessik_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gui_tests {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::string kState = "tessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\ndongle uid=5 hid=77\n";
+const std::wstring kReal = L"Tessik.real.dll";
+
+fs::path TraceLibrary() {
+  std::wstring path = L"Z:" + gui::Widen(GUI_TRACE_DLL);
+  for (auto& c : path) {
+    if (c == L'/') {
+      c = L'\\';
+    }
+  }
+  return fs::path(path);
+}
+
+// Set for this test process, so tessik.exe inherits it; removed again at the end.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    SetEnvironmentVariableW(name_, value.c_str());
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
+
+ private:
+  const wchar_t* name_;
+};
+
+// A line as the tracing library writes it, whole: "<event> pid= thread= ...", a call with its result and duration.
+const std::regex kWholeLine(
+    "(note pid=[0-9]+ thread=[0-9]+ message=.*"
+    "|DLL_PROCESS_ATTACH pid=[0-9]+ thread=[0-9]+"
+    "|DLL_PROCESS_DETACH pid=[0-9]+ thread=[0-9]+ cause=(FreeLibrary|process-exit)"
+    "|TSK_(Find|Open|Close|Write|Read) pid=[0-9]+ thread=[0-9]+( [a-zA-Z]+=[^ ]*)* -> -?[0-9]+( [a-zA-Z]+=[^ ]*)* "
+    "us=[0-9]+)");
+
+// The calls of a journal, each without what only one of the libraries writes: pid and
+// thread, the duration, the simulator's error names and forces.
+Calls CallsOf(const std::vector<std::string>& journal) {
+  static const std::regex kOwn(" (pid|thread|us)=[0-9]+| error=[A-Za-z]+| forced=yes");
+  Calls calls;
+  for (const std::string& line : journal) {
+    if (line.starts_with("TSK_")) {
+      calls.push_back(std::regex_replace(line, kOwn, ""));
+    }
+  }
+  return calls;
+}
+
+std::vector<std::string> WithoutPid(const std::vector<std::string>& journal) {
+  static const std::regex kPid(" pid=[0-9]+");
+  std::vector<std::string> lines;
+  for (const std::string& line : journal) {
+    lines.push_back(std::regex_replace(line, kPid, ""));
+  }
+  return lines;
+}
+
+enum class Tool { Sample, Tessik };
+enum class Mode { Without, Traced, TracedUnwritable };
+enum class Real { Simulator, Fill513, Positive };
+
+struct Step {
+  Command command;
+  std::wstring uid;
+  int block;
+  std::wstring text = {};
+  // The window asks for the block only once the dongle is open.
+  bool opens = true;
+};
+
+struct Sequence {
+  const char* name;
+  Real real;
+  std::vector<Step> steps;
+  // The calls the tracing journal holds for a fixture; for the simulator they are its own journal's.
+  Calls fixtureCalls = {};
+  std::string moreState = {};  // after the two dongles of kState
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* os) { *os << sequence.name; }
+
+// What the fill513 fixture leaves in the read buffer: 513 letters A, no zero.
+const std::string k513 = [] {
+  std::string hex;
+  for (int i = 0; i < 513; ++i) {
+    hex += "41";
+  }
+  return hex;
+}();
+
+const std::vector<Sequence> kSequences = {
+    {"WriteThenRead",
+     Real::Simulator,
+     {{Command::Write, kDefaultUid, 2, L"Init TESSIK"}, {Command::Read, kDefaultUid, 2}, {Command::Read, L"5", 0}}},
+    {"Failures",
+     Real::Simulator,
+     {{Command::Read, L"99", 0, {}, false},
+      {Command::Write, L"5", 4, std::wstring(255, L'x')},
+      {Command::Read, L"5", 4},
+      {Command::Write, kDefaultUid, 1, L"lost"}},
+     {},
+     "force write -10 uid=-1163005939\n"},
+    {"ReadFillsAll513Bytes",
+     Real::Fill513,
+     {{Command::Read, kDefaultUid, 1}},
+     {"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 0 hardwareId=42",
+      "TSK_Read handle=0 block=1 buffer=ptr -> 0 text=" + k513, "TSK_Close handle=0 -> 0"}},
+    {"PositiveResults",
+     Real::Positive,
+     {{Command::Write, kDefaultUid, 3, L"hi"}, {Command::Read, kDefaultUid, 3}},
+     {"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 12345 hardwareId=42",
+      "TSK_Write handle=12345 block=3 text=6869 length=2 -> 77", "TSK_Close handle=12345 -> 0", "TSK_Find -> 1",
+      "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 12345 hardwareId=42",
+      "TSK_Read handle=12345 block=3 buffer=ptr -> 3 text=706F736974697665", "TSK_Close handle=12345 -> 0"}},
+};
+
+fs::path RealLibrary(Real real) {
+  switch (real) {
+    case Real::Simulator: return SimulatorLibrary();
+    case Real::Fill513: return FixturePath(Fixture::Fill513);
+    case Real::Positive: return FixturePath(Fixture::Positive);
+  }
+  return {};
+}
+
+// What a run shows: the tool's output, the simulator's journal (pids left out) and the tracing journal.
+struct Outcome {
+  std::vector<std::string> tool;
+  std::vector<std::string> simulatorJournal;
+  std::vector<std::string> traceJournal;
+};
+
+// Beside the exe: the real library as Tessik.dll, or as Tessik.real.dll behind the tracing one.
+void PlaceLibraries(const gui::RunFolder& folder, Real real, Mode mode) {
+  if (mode == Mode::Without) {
+    folder.CopyIn(RealLibrary(real), folder.AppDir(), L"Tessik.dll");
+    return;
+  }
+  folder.CopyIn(RealLibrary(real), folder.AppDir(), kReal);
+  folder.CopyIn(TraceLibrary(), folder.AppDir(), L"Tessik.dll");
+}
+
+// A folder cannot be opened as a file: every line is lost.
+fs::path TraceJournalPath(const gui::RunFolder& folder, Mode mode) {
+  return mode == Mode::TracedUnwritable ? folder.MakeDir(L"unwritable") : folder.Root() / L"trace.log";
+}
+
+Outcome RunTessik(const Sequence& sequence, Mode mode) {
+  TessikFolder tessik;
+  tessik.ReplaceLibrary(nullptr);
+  PlaceLibraries(tessik.Folder(), sequence.real, mode);
+  tessik.WriteState(kState + sequence.moreState);
+  const fs::path traceJournal = TraceJournalPath(tessik.Folder(), mode);
+  const ScopedVariable variable(L"TESSIK_TRACE_LOG", traceJournal.wstring());
+  Outcome outcome;
+  for (const Step& step : sequence.steps) {
+    const std::wstring block = std::to_wstring(step.block);
+    const TessikResult result =
+        step.command == Command::Write
+            ? tessik.Run({L"write", L"--uid", step.uid, L"--block", block, L"--text", step.text})
+            : tessik.Run({L"read", L"--uid", step.uid, L"--block", block});
+    outcome.tool.push_back("exit " + std::to_string(result.exitCode));
+    for (const std::string& line : LinesOf(result.out)) {
+      outcome.tool.push_back("out " + line);
+    }
+    for (const std::string& line : LinesOf(result.err)) {
+      outcome.tool.push_back("err " + line);
+    }
+  }
+  outcome.simulatorJournal = WithoutPid(ReadLines(tessik.JournalPath()));
+  if (mode != Mode::TracedUnwritable) {
+    outcome.traceJournal = ReadLines(traceJournal);
+  }
+  return outcome;
+}
+
+Outcome RunSample(const Sequence& sequence, Mode mode) {
+  gui::RunFolder folder;
+  const fs::path exe = folder.CopyIn(SampleExe(), folder.AppDir());
+  PlaceLibraries(folder, sequence.real, mode);
+  const fs::path state = folder.Root() / L"state.txt";
+  const fs::path journal = folder.Root() / L"journal.log";
+  const fs::path traceJournal = TraceJournalPath(folder, mode);
+  { std::ofstream(state, std::ios::binary) << kState + sequence.moreState; }
+  Outcome outcome;
+  {
+    Session session({.programInPlace = exe,
+                     .environment = {{L"TESSIK_SIM_STATE", state.wstring()},
+                                     {L"TESSIK_SIM_LOG", journal.wstring()},
+                                     {L"TESSIK_TRACE_LOG", traceJournal.wstring()}}});
+    for (const Step& step : sequence.steps) {
+      const size_t before = session.Log().size();
+      std::vector<Answer> answers = {step.uid};
+      if (step.opens) {
+        answers.emplace_back(std::to_wstring(step.block));
+      }
+      if (step.opens && step.command == Command::Write) {
+        answers.emplace_back(step.text);
+      }
+      RunCommand(session, step.command, answers);
+      if (testing::Test::HasFatalFailure()) {
+        return outcome;
+      }
+      // Find and the result, and for Write the UID echoed between them.
+      SettledLog(session, before + (step.command == Command::Write ? 3 : 2));
+    }
+    for (const std::wstring& line : session.Log()) {
+      outcome.tool.push_back(gui::Narrow(line));
+    }
+    EXPECT_EQ(session.Close(), std::optional<DWORD>(0));
+  }
+  outcome.simulatorJournal = WithoutPid(ReadLines(journal));
+  if (mode != Mode::TracedUnwritable) {
+    outcome.traceJournal = ReadLines(traceJournal);
+  }
+  return outcome;
+}
+
+Outcome RunIn(Tool tool, const Sequence& sequence, Mode mode) {
+  SCOPED_TRACE(mode == Mode::Without  ? "without the tracing library"
+               : mode == Mode::Traced ? "traced"
+                                      : "traced into a journal that cannot be written");
+  return tool == Tool::Sample ? RunSample(sequence, mode) : RunTessik(sequence, mode);
+}
+
+class Traced : public testing::TestWithParam<std::tuple<Tool, Sequence>> {};
+
+TEST_P(Traced, CallerSeesTheSameAndTheJournalHoldsEachCall) {
+  const auto& [tool, sequence] = GetParam();
+  const Outcome without = RunIn(tool, sequence, Mode::Without);
+  const Outcome traced = RunIn(tool, sequence, Mode::Traced);
+  const Outcome unwritable = RunIn(tool, sequence, Mode::TracedUnwritable);
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_FALSE(without.tool.empty());
+  EXPECT_EQ(traced.tool, without.tool);
+  EXPECT_EQ(unwritable.tool, without.tool);
+  EXPECT_EQ(traced.simulatorJournal, without.simulatorJournal);
+  EXPECT_EQ(unwritable.simulatorJournal, without.simulatorJournal);
+
+  const Calls expected = sequence.real == Real::Simulator ? CallsOf(without.simulatorJournal) : sequence.fixtureCalls;
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(CallsOf(traced.traceJournal), expected);
+  // Each process announces the journal first and names the real library after loading it.
+  ASSERT_FALSE(traced.traceJournal.empty());
+  EXPECT_TRUE(traced.traceJournal.front().starts_with("note ")) << traced.traceJournal.front();
+  EXPECT_NE(traced.traceJournal.front().find("trace.log"), std::string::npos) << traced.traceJournal.front();
+  for (const std::string& line : traced.traceJournal) {
+    EXPECT_TRUE(std::regex_match(line, kWholeLine)) << line;
+    if (line.starts_with("note ") && line.find("real library ") != std::string::npos) {
+      EXPECT_NE(line.find(gui::Narrow(kReal)), std::string::npos) << line;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, Traced,
+                         testing::Combine(testing::Values(Tool::Sample, Tool::Tessik), testing::ValuesIn(kSequences)),
+                         [](const testing::TestParamInfo<Traced::ParamType>& param) {
+                           return std::string(std::get<0>(param.param) == Tool::Sample ? "Sample" : "Tessik") +
+                                  std::get<1>(param.param).name;
+                         });
+
+// tessik.exe through the tracing library in a folder of its own.
+class TracedTessik {
+ public:
+  explicit TracedTessik(const fs::path* real) {
+    tessik_.ReplaceLibrary(nullptr);
+    if (real != nullptr) {
+      tessik_.Folder().CopyIn(*real, tessik_.Folder().AppDir(), kReal);
+    }
+    const fs::path trace = TraceLibrary();
+    tessik_.ReplaceLibrary(&trace);
+    tessik_.WriteState(kState);
+  }
+  const TessikFolder& Folder() const { return tessik_; }
+  fs::path TraceJournal() const { return tessik_.Folder().Root() / L"trace.log"; }
+  TessikResult Run(const std::vector<std::wstring>& words) const {
+    const ScopedVariable variable(L"TESSIK_TRACE_LOG", TraceJournal().wstring());
+    return tessik_.Run(words);
+  }
+
+ private:
+  TessikFolder tessik_;
+};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines) {
+    if (line.find(part) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(Trace, EntryTheRealLibraryLacksAnswersMissingEntry) {
+  const fs::path partial = PartialFixture();
+  const TracedTessik tessik(&partial);
+  const TessikResult write = tessik.Run({L"write", L"--uid", kDefaultUid, L"--block", L"0", L"--text", L"hi"});
+  EXPECT_EQ(write.exitCode, 1u) << write.err;
+  EXPECT_NE(write.err.find(gui::Narrow(LibraryErrorLine("FFFFFF9C"))), std::string::npos) << write.err;
+  const std::vector<std::string> journal = ReadLines(tessik.TraceJournal());
+  EXPECT_TRUE(HasLine(journal, "it lacks TSK_Close, TSK_Write, TSK_Read")) << testing::PrintToString(journal);
+  // The fixture's open leaves tessik's zero in hardwareId: the journal shows what came back.
+  EXPECT_EQ(CallsOf(journal),
+            (Calls{"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 7 hardwareId=0",
+                   "TSK_Write handle=7 block=0 text=6869 length=2 -> -100", "TSK_Close handle=7 -> -100"}));
+  EXPECT_TRUE(HasLine(journal, "-> -100 error=MissingEntry us=0")) << testing::PrintToString(journal);
+}
+
+struct Refusal {
+  const char* name;
+  std::optional<std::wstring> realVariable;  // TESSIK_TRACE_REAL
+  bool realBesideExe;
+  std::string note;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
+
+class RefusesToLoad : public testing::TestWithParam<Refusal> {};
+
+// No real library to forward to: the program sees no library at all, the journal says why.
+TEST_P(RefusesToLoad, AndJournalsWhy) {
+  const Refusal& refusal = GetParam();
+  const fs::path simulator = SimulatorLibrary();
+  const TracedTessik tessik(refusal.realBesideExe ? &simulator : nullptr);
+  std::optional<ScopedVariable> variable;
+  if (refusal.realVariable) {
+    variable.emplace(L"TESSIK_TRACE_REAL", *refusal.realVariable);
+  }
+  const TessikResult find = tessik.Run({L"find"});
+  EXPECT_EQ(find.exitCode, 3u) << find.err;
+  EXPECT_NE(find.err.find("Can not find Tessik.dll"), std::string::npos) << find.err;
+  const std::vector<std::string> journal = ReadLines(tessik.TraceJournal());
+  EXPECT_TRUE(HasLine(journal, refusal.note)) << testing::PrintToString(journal);
+  EXPECT_TRUE(CallsOf(journal).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusesToLoad,
+    testing::Values(Refusal{"NoRealLibrary", std::nullopt, false, "cannot load the real library Tessik.real.dll"},
+                    Refusal{"ItselfNamed", L"Tessik.dll", true, "is this tracing library itself"},
+                    Refusal{"RelativePath", L"..\\Tessik.real.dll", true, "must be a file name beside the program"}),
+    [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+// Two tessik.exe batches at once, each traced into the same journal.
+TEST(Trace, TwoProcessesIntoOneJournalGiveWholeLines) {
+  const fs::path simulator = SimulatorLibrary();
+  const TracedTessik first(&simulator);
+  const TracedTessik second(&simulator);
+  std::string rows = "uid,block,text\n";
+  for (int i = 0; i < 40; ++i) {
+    rows += "-1163005939," + std::to_string(i % 5) + ",row " + std::to_string(i) + " " + std::string(200, 'x') + "\n";
+  }
+  const fs::path shared = first.Folder().Folder().Root() / L"shared.log";
+  const ScopedVariable variable(L"TESSIK_TRACE_LOG", shared.wstring());
+  std::array<std::string, 2> failures;
+  std::vector<std::thread> runs;
+  int index = 0;
+  for (const TessikFolder* tessik : {&first.Folder(), &second.Folder()}) {
+    const fs::path batch = tessik->Folder().Root() / L"rows.csv";
+    tessik->WriteFile(batch.wstring(), rows);
+    runs.emplace_back([tessik, batch, &failures, at = index++] {
+      try {
+        const TessikResult result = tessik->Run({L"batch", batch.wstring()});
+        if (result.exitCode != 0) {
+          failures[at] = "exit " + std::to_string(result.exitCode) + ": " + result.err;
+        }
+      } catch (const std::exception& error) {
+        failures[at] = error.what();
+      }
+    });
+  }
+  for (std::thread& run : runs) {
+    run.join();
+  }
+  EXPECT_EQ(failures[0], "");
+  EXPECT_EQ(failures[1], "");
+
+  const std::vector<std::string> journal = ReadLines(shared);
+  for (const std::string& line : journal) {
+    EXPECT_TRUE(std::regex_match(line, kWholeLine)) << line;
+  }
+  // Every call of both, none lost: as many as the simulator journaled in each folder.
+  const size_t calls = CallsOf(ReadLines(first.Folder().JournalPath())).size() +
+                       CallsOf(ReadLines(second.Folder().JournalPath())).size();
+  EXPECT_GE(calls, 2u * 40 * 4);
+  EXPECT_EQ(CallsOf(journal).size(), calls);
+}
+
+}  // namespace
+}  // namespace gui_tests

@@ -1,0 +1,97 @@
+#include "real_library.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "device/loader.h"
+#include "trace_journal.h"
+
+namespace tessik::trace {
+
+namespace {
+
+RealEntries entries;
+LibraryModule module = nullptr;
+
+template <typename Entry>
+void Resolve(Entry& entry, const char* name) {
+  // Function and object pointers share a representation on every target we build for.
+  entry = reinterpret_cast<Entry>(FindExport(module, name));
+}
+
+std::wstring RealFileName() {
+  wchar_t named[MAX_PATH * 4];
+  const DWORD length = GetEnvironmentVariableW(L"TESSIK_TRACE_REAL", named, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4) return L"Tessik.real.dll";
+  return named;
+}
+
+// A bare name is looked up in the safe folders, a full path taken as it is; a
+// relative path would depend on the working directory.
+bool IsSafeName(const std::wstring& name) {
+  const bool fullPath = name.starts_with(L"\\\\") || (name.size() > 2 && name[1] == L':' && name[2] == L'\\');
+  return fullPath || name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::wstring ModulePath(HMODULE loaded) {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(loaded, path, MAX_PATH * 4);
+  return std::wstring(path, length < MAX_PATH * 4 ? length : 0);
+}
+
+}  // namespace
+
+const RealEntries& Real() noexcept { return entries; }
+
+bool LoadRealLibrary(void* self) noexcept {
+  try {
+    const std::wstring name = RealFileName();
+    if (!IsSafeName(name)) {
+      WriteNote(L"TESSIK_TRACE_REAL must be a file name beside the program or a full path, not " + name);
+      return false;
+    }
+    module = LoadClientLibrary(name);
+    if (module == nullptr) {
+      const DWORD error = GetLastError();
+      WriteNote(L"cannot load the real library " + name + L": Windows error " + std::to_wstring(error));
+      return false;
+    }
+    if (module == self) {
+      // Loading ourselves again would forward every call to itself.
+      FreeClientLibrary(module);
+      module = nullptr;
+      WriteNote(L"the real library " + name + L" is this tracing library itself");
+      return false;
+    }
+    Resolve(entries.find, "TSK_Find");
+    Resolve(entries.open, "TSK_Open");
+    Resolve(entries.close, "TSK_Close");
+    Resolve(entries.write, "TSK_Write");
+    Resolve(entries.read, "TSK_Read");
+    std::wstring missing;
+    const auto note = [&](const void* entry, const wchar_t* entryName) {
+      if (entry == nullptr) missing += std::wstring(missing.empty() ? L"" : L", ") + entryName;
+    };
+    note(reinterpret_cast<const void*>(entries.find), L"TSK_Find");
+    note(reinterpret_cast<const void*>(entries.open), L"TSK_Open");
+    note(reinterpret_cast<const void*>(entries.close), L"TSK_Close");
+    note(reinterpret_cast<const void*>(entries.write), L"TSK_Write");
+    note(reinterpret_cast<const void*>(entries.read), L"TSK_Read");
+    WriteNote(L"real library " + ModulePath(static_cast<HMODULE>(module)) +
+              (missing.empty() ? L"" : L"; it lacks " + missing));
+    return true;
+  } catch (...) {
+    // Out of memory while loading: no real library rather than a half-loaded one.
+    FreeRealLibrary();
+    return false;
+  }
+}
+
+void FreeRealLibrary() noexcept {
+  entries = {};
+  FreeClientLibrary(module);
+  module = nullptr;
+}
+
+}  // namespace tessik::trace
