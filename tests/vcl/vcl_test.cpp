@@ -348,8 +348,8 @@ PromptFrame PromptFrameFor(const std::wstring& text) {
 }
 
 // A prompt whose text wraps grows, and is centred again where the dialog manager put it:
-// on the work area of its owner's monitor. (Wine here has one monitor whose work area is
-// the screen, so this shows the placement is CentreIn's; the unit tests show its areas.)
+// on the work area of its owner's monitor. Run also on the laptop screen whose taskbar
+// takes its bottom 40 pixels, where the screen's middle would be 20 pixels lower.
 TEST(Prompt, GrownPromptIsCentredOnTheWorkAreaOfItsOwnersMonitor) {
   if (Application.MainWindow() == nullptr) {
     LogForm* form = nullptr;
