@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
+#include "runtime/format.h"
 #include "runtime/str_to_int.h"
 
 namespace {
@@ -19,46 +22,73 @@ struct OpenedBlock {
   std::int32_t index;
 };
 
-// Opens the dongle and asks for the block. Nothing when the command has ended;
-// a block that is not an integer raises EConvertError once the dongle is closed again.
-std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo) {
-  auto dongle = OpenDongle(host, echo);
+// Opens the dongle and asks for the block. Nothing when the command has ended, and then
+// ended says where; a block that is not an integer raises EConvertError once the dongle
+// is closed again.
+std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo, CommandOutcome& ended) {
+  auto dongle = OpenDongle(host, echo, ended);
   if (!dongle) return std::nullopt;
-  const auto text = Ask(host, kBlockPrompt);
-  if (!text) return std::nullopt;
+  const auto text = Ask(host, Question::Block);
+  if (!text) {
+    ended = {.step = CommandStep::Block};
+    return std::nullopt;
+  }
   const std::int32_t index = StrToInt(*text);
   return OpenedBlock{*std::move(dongle), index};
 }
 
+CommandOutcome Finished(std::int32_t result, std::string bytes) {
+  return {.step = CommandStep::Operation, .result = result, .bytes = std::move(bytes)};
+}
+
 }  // namespace
 
-void WriteBlock(CommandHost& host, unsigned codePage) {
-  if (!LibraryReady(host, TSK_Write)) return;
-  const auto block = OpenBlock(host, Echo::On);
-  if (!block) return;
+CommandOutcome WriteBlock(CommandHost& host, unsigned codePage) {
+  if (!LibraryReady(host, CommandOf(CommandId::Write).entries)) return {};
+  CommandOutcome ended;
+  const auto block = OpenBlock(host, Echo::On, ended);
+  if (!block) return ended;
 
-  const auto data = Ask(host, kDataPrompt);
-  if (!data) return;
-  // Converted before the call: a text the code page cannot hold is never written.
-  const std::string bytes = ToLibraryText(*data, codePage);
+  const auto data = Ask(host, Question::Data);
+  if (!data) return {.step = CommandStep::Data};
+  // Converted before the call: a text that cannot be written whole is never written.
+  std::string bytes = BlockBytes(*data, codePage);
 
   const std::int32_t result = TSK_Write(block->dongle.Handle(), block->index, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
   else host.AddLogLine(kWriteOkLine);
+  return Finished(result, std::move(bytes));
 }
 
-void ReadBlock(CommandHost& host, unsigned codePage) {
-  if (!LibraryReady(host, TSK_Read)) return;
-  const auto block = OpenBlock(host, Echo::Off);
-  if (!block) return;
+CommandOutcome ReadBlock(CommandHost& host, unsigned codePage) {
+  if (!LibraryReady(host, CommandOf(CommandId::Read).entries)) return {};
+  CommandOutcome ended;
+  const auto block = OpenBlock(host, Echo::Off, ended);
+  if (!block) return ended;
 
   std::array<char, kReadBufferSize> buffer{};
   const std::int32_t result = TSK_Read(block->dongle.Handle(), block->index, buffer.data());
   if (result < 0) {
     AddLibraryErrorLine(host, result);
-    return;
+    return Finished(result, {});
   }
-  host.AddLogLine(kDataReadLabel + FromLibraryText(TextInReadBuffer(buffer.data()), codePage));
+  CommandOutcome outcome = Finished(result, TextInReadBuffer(buffer.data()));
+  outcome.readBuffer.assign(buffer.data(), kReadBufferSize - 1);
+  host.AddLogLine(kDataReadLabel + FromLibraryText(outcome.bytes, codePage));
+  return outcome;
+}
+
+std::string BlockBytes(std::wstring_view text, unsigned codePage) {
+  std::string bytes = ToLibraryText(text, codePage);
+  // A multibyte code page can make 255 characters longer than any read gives back.
+  constexpr std::size_t kReadableBytes = kReadBufferSize - 1;
+  if (bytes.size() > kReadableBytes) {
+    throw EEncodingError(L"The text needs " + Decimal(static_cast<std::uint32_t>(bytes.size())) +
+                         L" bytes in code page " + Decimal(codePage) + L", more than the " +
+                         Decimal(static_cast<std::uint32_t>(kReadableBytes)) +
+                         L" a block gives back; nothing was written to the dongle");
+  }
+  return bytes;
 }
 
 std::string TextInReadBuffer(const char* buffer) {

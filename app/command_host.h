@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+// Which question a prompt asks, so that a host answers it without reading its text.
+enum class Question { Uid, Block, Data };
+
 class CommandHost {
  public:
   // Appends one line at the end of the log.
   virtual void AddLogLine(std::wstring_view line) = 0;
 
   // Modal prompt: the edited text on OK (possibly empty), nothing on Cancel.
-  virtual std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+  virtual std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
                                                  std::wstring_view initialText) = 0;
 
  protected:

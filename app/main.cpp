@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/block_commands.h"
 #include "app/main_form.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
@@ -22,11 +21,18 @@ TForm1::TForm1() : TForm(kForm1Design) {
 
 void TForm1::CreateComponents() {
   List.Create(Handle(), kListId, kListDesign);
-  Button3.Create(Handle(), kButton3Id, kButton3Design);
-  Button4.Create(Handle(), kButton4Id, kButton4Design);
+  ButtonOf(CommandId::Write).Create(Handle(), kWriteButtonId, kWriteButtonDesign);
+  ButtonOf(CommandId::Read).Create(Handle(), kReadButtonId, kReadButtonDesign);
   Insert(List);
-  Insert(Button3);
-  Insert(Button4);
+  for (const CommandInfo& command : kCommands) Insert(ButtonOf(command.id));
+}
+
+TButton& TForm1::ButtonOf(CommandId command) {
+  switch (command) {
+    case CommandId::Write: return Button3;
+    case CommandId::Read: return Button4;
+  }
+  return Button3;
 }
 
 void TForm1::FormCreate() {
@@ -36,15 +42,16 @@ void TForm1::FormCreate() {
 
 void TForm1::FromClose() { Unbind(); }
 
-void TForm1::Button3Click() { RunCommand(&WriteBlock); }
+void TForm1::Button3Click() { RunCommand(CommandId::Write); }
 
-void TForm1::Button4Click() { RunCommand(&ReadBlock); }
+void TForm1::Button4Click() { RunCommand(CommandId::Read); }
 
-void TForm1::RunCommand(void (*command)(CommandHost&, unsigned codePage)) {
+void TForm1::RunCommand(CommandId command) {
   if (commandRunning_) return;
   commandRunning_ = true;
   try {
-    command(*this, AnsiCodePage());
+    // The log has told the user what happened; the outcome is for scripts.
+    CommandOf(command).run(*this, AnsiCodePage());
   } catch (...) {
     // Shown while the command still counts as running, so a close asked for meanwhile
     // waits until the user has read the box.
@@ -63,7 +70,7 @@ bool TForm1::CanClose() {
 
 void TForm1::AddLogLine(std::wstring_view line) { List.Add(line); }
 
-std::optional<std::wstring> TForm1::InputQuery(std::wstring_view caption, std::wstring_view prompt,
+std::optional<std::wstring> TForm1::InputQuery(Question, std::wstring_view caption, std::wstring_view prompt,
                                                std::wstring_view initialText) {
   return ::InputQuery(caption, prompt, initialText);
 }

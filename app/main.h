@@ -1,8 +1,10 @@
-// The main window: the log and the two command buttons. The file name and the
-// designed names (Button3, Button4, FromClose) are kept as designed.
+// The main window: the log and a button for each command of app/commands.h. The file
+// name and the designed names (Button3 for Write, Button4 for Read, FromClose) are kept
+// as designed.
 #pragma once
 
 #include "app/command_host.h"
+#include "app/commands.h"
 #include "vcl/win32/controls.h"
 #include "vcl/win32/form.h"
 
@@ -21,7 +23,7 @@ class TForm1 : public TForm, public CommandHost {
 
   // CommandHost
   void AddLogLine(std::wstring_view line) override;
-  std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+  std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
                                          std::wstring_view initialText) override;
 
  protected:
@@ -31,7 +33,8 @@ class TForm1 : public TForm, public CommandHost {
  private:
   // Runs one command at a time; a click or close that arrives meanwhile
   // (e.g. posted while a prompt is up) must not cut into it.
-  void RunCommand(void (*command)(CommandHost&, unsigned codePage));
+  void RunCommand(CommandId command);
+  TButton& ButtonOf(CommandId command);
 
   bool commandRunning_ = false;
   bool closeRequested_ = false;

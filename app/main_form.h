@@ -1,6 +1,7 @@
 // The designed form Form1: its window and components, in pixels at 96 DPI.
 #pragma once
 
+#include "app/commands.h"
 #include "app/resources/resource_ids.h"
 #include "vcl/core/design.h"
 
@@ -13,11 +14,12 @@ inline constexpr FormDesign kForm1Design{
     .icon = kIconResource,
 };
 inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};
-inline constexpr ButtonDesign kButton3Design{L"Write", {240, 328, 75, 25}};
-inline constexpr ButtonDesign kButton4Design{L"Read", {456, 328, 75, 25}};
+// The designer's Button3 and Button4: the Write and the Read button.
+inline constexpr ButtonDesign kWriteButtonDesign{CommandOf(CommandId::Write).caption, {240, 328, 75, 25}};
+inline constexpr ButtonDesign kReadButtonDesign{CommandOf(CommandId::Read).caption, {456, 328, 75, 25}};
 
 // Control ids, in creation and tab order; clear of IDOK, IDCANCEL and the other ids
 // the dialog manager sends for Enter and Esc.
 inline constexpr int kListId = 101;
-inline constexpr int kButton3Id = 102;
-inline constexpr int kButton4Id = 103;
+inline constexpr int kWriteButtonId = 102;
+inline constexpr int kReadButtonId = 103;

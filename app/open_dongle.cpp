@@ -14,26 +14,49 @@ OpenedDongle::~OpenedDongle() {
   if (handle_ != kMovedFrom && TSK_Close != nullptr) TSK_Close(handle_);
 }
 
-std::optional<std::wstring> Ask(CommandHost& host, const PromptText& prompt) {
-  return host.InputQuery(kPromptCaption, prompt.question, prompt.initialText);
+bool LibraryReady(CommandHost& host, const std::array<const void*, 4>& entries) {
+  const std::wstring missing = MissingEntries({entries[0], entries[1], entries[2], entries[3]});
+  if (missing.empty()) return true;
+  host.AddLogLine(L"Can not run the command: " + missing);
+  return false;
+}
+
+const PromptText& PromptOf(Question question) {
+  switch (question) {
+    case Question::Uid: return kUidPrompt;
+    case Question::Block: return kBlockPrompt;
+    case Question::Data: return kDataPrompt;
+  }
+  return kUidPrompt;
+}
+
+std::optional<std::wstring> Ask(CommandHost& host, Question question) {
+  const PromptText& prompt = PromptOf(question);
+  return host.InputQuery(question, kPromptCaption, prompt.question, prompt.initialText);
 }
 
 void AddLibraryErrorLine(CommandHost& host, std::int32_t code) { host.AddLogLine(Format(kLibraryErrorLine, code)); }
 
-std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo) {
+std::int32_t FindDongles(CommandHost& host) {
   const std::int32_t found = TSK_Find();
-  if (found < 0) {
-    AddLibraryErrorLine(host, found);
-    return std::nullopt;
-  }
-  if (found == 0) {
-    host.AddLogLine(kNoneFoundLine);
-    return std::nullopt;
-  }
-  host.AddLogLine(Format(kFoundLine, found));
+  if (found < 0) AddLibraryErrorLine(host, found);
+  else if (found == 0) host.AddLogLine(kNoneFoundLine);
+  else host.AddLogLine(Format(kFoundLine, found));
+  return found;
+}
 
-  const auto identity = Ask(host, kUidPrompt);
-  if (!identity) return std::nullopt;
+std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& ended) {
+  const std::int32_t found = FindDongles(host);
+  if (found <= 0) {
+    ended = {.step = CommandStep::Find, .result = found};
+    return std::nullopt;
+  }
+
+  const auto identity = Ask(host, Question::Uid);
+  if (!identity) {
+    ended = {.step = CommandStep::Uid};
+    return std::nullopt;
+  }
   if (echo == Echo::On) host.AddLogLine(*identity);
   const std::int32_t uid = StrToInt(*identity);
 
@@ -41,6 +64,7 @@ std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo) {
   const std::int32_t handle = TSK_Open(1, uid, &hardwareId);
   if (handle < 0) {
     AddLibraryErrorLine(host, handle);
+    ended = {.step = CommandStep::Open, .result = handle};
     return std::nullopt;
   }
   return OpenedDongle(handle);

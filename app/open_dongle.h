@@ -1,10 +1,12 @@
 // Opening a dongle for one command, and closing it again on every way out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "app/command_host.h"
+#include "app/command_outcome.h"
 #include "app/texts.h"
 #include "device/head.h"
 
@@ -29,21 +31,24 @@ class OpenedDongle {
   std::int32_t handle_;
 };
 
-// Checks that the library is loaded and has what opening needs (TSK_Find, TSK_Open,
-// TSK_Close) and the command's own operation. Otherwise logs what is missing.
-template <typename Operation>
-bool LibraryReady(CommandHost& host, const Operation& operation) {
-  return EntriesReady([&host](std::wstring_view line) { host.AddLogLine(line); }, TSK_Find, TSK_Open, operation,
-                      TSK_Close);
-}
+// Checks that the library is loaded and has every one of a command's entries.
+// Otherwise logs what is missing.
+bool LibraryReady(CommandHost& host, const std::array<const void*, 4>& entries);
+
+// The text of the input prompt that asks question.
+const PromptText& PromptOf(Question question);
 
 // Asks one question in the input prompt: the answer on OK, nothing on Cancel.
-std::optional<std::wstring> Ask(CommandHost& host, const PromptText& prompt);
+std::optional<std::wstring> Ask(CommandHost& host, Question question);
+
+// The find step of every command: counts the attached dongles and logs the count, or
+// why there is none. The library's result: the count, or a negative error code.
+std::int32_t FindDongles(CommandHost& host);
 
 // Finds the attached dongles, asks for the UID (echoing it when asked to) and
-// opens that dongle. Nothing when the command has ended; what it had to report
-// is logged. A UID that is not an integer raises EConvertError.
-std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo);
+// opens that dongle. Nothing when the command has ended: then ended says where,
+// and what it had to report is logged. A UID that is not an integer raises EConvertError.
+std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& ended);
 
 // The one line that reports a failed library call.
 void AddLibraryErrorLine(CommandHost& host, std::int32_t code);

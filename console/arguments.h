@@ -19,15 +19,23 @@ struct Arguments {
   bool hex = false;
   bool json = false;
   bool verify = true;
+  bool fileFromInput = false;        // batch -: the CSV from standard input
+  bool check = false;                // batch --check: read and compare, never write
+  bool quiet = false;                // no log lines and no progress; errors still
+  std::optional<CommandName> topic;  // help: the command it is about
 };
 
 struct ParsedArguments {
   std::optional<Arguments> arguments;
   std::wstring error;  // why the words are bad usage, when there are no arguments
+  bool json = false;   // --json was among them, so that bad usage is answered in JSON too
 };
 
 // The words after the program name.
 ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
+
+// The command's word ("find", ...), or "" for help and version.
+std::wstring WordOf(CommandName command);
 
 // The input prompt's limit, kept for texts from the command line and from files.
 inline constexpr std::size_t kTextLimit = 255;
@@ -35,5 +43,5 @@ inline constexpr std::size_t kTextLimit = 255;
 // Why text cannot be written as one line of a block, or "" when it can.
 std::wstring TextProblem(std::wstring_view text);
 
-// The --help text.
-std::wstring UsageText();
+// The --help text: of one command, or the general one.
+std::wstring UsageText(std::optional<CommandName> topic = std::nullopt);

@@ -1,5 +1,7 @@
 #include "console/batch_file.h"
 
+#include <algorithm>
+
 #include "console/utf8.h"
 
 namespace {
@@ -30,7 +32,8 @@ ParsedBatchFile ParseBatchFile(std::string_view bytes) {
     if (raw.ends_with('\r')) raw.remove_suffix(1);
     const auto line = FromUtf8(raw);
     if (!line) return Failed(lineNumber, L"the line is not valid UTF-8");
-    if (line->empty()) continue;  // blank lines hold no row
+    // Blank lines and lines of spaces hold no row.
+    if (line->find_first_not_of(L" \t") == std::wstring::npos) continue;
 
     Record record{lineNumber, {}};
     std::wstring field;
@@ -40,9 +43,12 @@ ParsedBatchFile ParseBatchFile(std::string_view bytes) {
       if (i < line->size() && (*line)[i] == L'"') {
         ++i;
         for (;;) {
-          if (i >= line->size()) {
-            return Failed(lineNumber, L"a quoted field has no closing quote (a text holds no line break)");
+          if (i >= line->size() && pos < bytes.size()) {
+            return Failed(lineNumber,
+                          L"a text holds no line break, but the quoted field that starts on this line ends on a later "
+                          L"one (or has no closing quote)");
           }
+          if (i >= line->size()) return Failed(lineNumber, L"a quoted field has no closing quote");
           const wchar_t c = (*line)[i++];
           if (c != L'"') {
             field += c;
@@ -68,7 +74,10 @@ ParsedBatchFile ParseBatchFile(std::string_view bytes) {
       if (i >= line->size()) break;
       ++i;  // the comma
     }
-    records.push_back(std::move(record));
+    // Rows of empty fields, as spreadsheets export empty lines (,,), hold no row either.
+    const bool allEmpty =
+        std::all_of(record.fields.begin(), record.fields.end(), [](const std::wstring& f) { return f.empty(); });
+    if (!allEmpty) records.push_back(std::move(record));
   }
 
   if (records.empty()) return Failed(1, L"the header line uid,block,text is missing");

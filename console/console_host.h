@@ -1,5 +1,5 @@
-// The block commands' host in the console program: the prompts are answered
-// from the command line (or a batch row), the log lines go to a sink.
+// The block commands' host in the console program: each prompt is answered by its
+// question from the command line (or a batch row), the log lines go to a sink.
 #pragma once
 
 #include <functional>
@@ -23,14 +23,10 @@ class ConsoleHost final : public CommandHost {
   ConsoleHost(PromptAnswers answers, LogSink log);
 
   void AddLogLine(std::wstring_view line) override;
-  // A prompt it has no answer for is cancelled.
-  std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+  std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
                                          std::wstring_view initialText) override;
-
-  const std::optional<std::wstring>& LastLogLine() const { return lastLogLine_; }
 
  private:
   PromptAnswers answers_;
   LogSink log_;
-  std::optional<std::wstring> lastLogLine_;
 };

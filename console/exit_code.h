@@ -7,6 +7,8 @@ enum class ExitCode : int {
   BadUsage = 2,        // bad usage, or a number or text that does not convert
   LibraryMissing = 3,  // Tessik.dll not loaded, or it lacks an entry the command needs
   Mismatch = 4,        // a batch row did not read back as written
+  ResultLost = 5,      // the result could not be written to standard output
+  Unexpected = 6,      // the program itself failed, e.g. out of memory
 };
 
 enum class Failure {

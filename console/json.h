@@ -17,6 +17,8 @@ class JsonObject {
   // Without it a literal would pick the bool overload.
   JsonObject& Add(std::wstring_view key, const wchar_t* text) { return Add(key, std::wstring_view(text)); }
   JsonObject& Add(std::wstring_view key, std::optional<std::int64_t> number);  // null when empty
+  // Without it an integer would pick the bool overload, a standard conversion.
+  JsonObject& Add(std::wstring_view key, std::int64_t number) { return Add(key, std::optional<std::int64_t>(number)); }
   JsonObject& Add(std::wstring_view key, bool value);
   std::wstring Text() const { return text_ + L'}'; }
 

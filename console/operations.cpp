@@ -1,8 +1,11 @@
 #include "console/operations.h"
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "app/block_commands.h"
+#include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "console/json.h"
@@ -22,96 +25,218 @@ std::optional<std::int64_t> NumberOf(const std::wstring& text) {
   }
 }
 
-std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
-  if (!value) return std::nullopt;
-  return *value;
-}
-
-std::wstring Hex(const char* bytes, std::size_t count) {
+std::wstring Hex(std::string_view bytes) {
   std::wstring text;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     text += L"0123456789ABCDEF"[byte >> 4];
     text += L"0123456789ABCDEF"[byte & 0xF];
   }
   return text;
 }
 
-JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run,
-                     BlockOperation operation) {
+std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+const wchar_t* ExportName(CommandId command) {
+  switch (command) {
+    case CommandId::Write: return L"TSK_Write";
+    case CommandId::Read: return L"TSK_Read";
+  }
+  return L"";
+}
+
+// Why the command cannot run in this library, or "".
+std::wstring MissingOf(const CommandInfo& command) {
+  const auto& e = command.entries;
+  return MissingEntries({e[0], e[1], e[2], e[3]});
+}
+
+std::wstring Failed(const wchar_t* entry, std::int32_t result) {
+  return std::wstring(entry) + L" failed with error " + std::to_wstring(result) + L" (" + Format(L"%x", result) + L")";
+}
+
+Failure FailureOf(const CommandOutcome& outcome) {
+  switch (outcome.step) {
+    case CommandStep::Ready: return Failure::LibraryMissing;
+    case CommandStep::Find: return outcome.result.value_or(0) < 0 ? Failure::LibraryError : Failure::NoDongle;
+    case CommandStep::Uid:
+    case CommandStep::Block:
+    case CommandStep::Data: return Failure::BadUsage;
+    case CommandStep::Open: return Failure::LibraryError;
+    case CommandStep::Operation: return outcome.Succeeded() ? Failure::None : Failure::LibraryError;
+  }
+  return Failure::LibraryError;
+}
+
+// What ended the command, for scripts; the window's log lines may be worded anew.
+std::wstring MessageOf(const CommandOutcome& outcome, CommandId command) {
+  const std::int32_t result = outcome.result.value_or(0);
+  switch (outcome.step) {
+    case CommandStep::Ready: return MissingOf(CommandOf(command));
+    case CommandStep::Find: return result < 0 ? Failed(L"TSK_Find", result) : L"no dongle is attached";
+    case CommandStep::Uid: return L"no UID was given";
+    case CommandStep::Block: return L"no block was given";
+    case CommandStep::Data: return L"no text was given";
+    case CommandStep::Open: return Failed(L"TSK_Open", result);
+    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(ExportName(command), result);
+  }
+  return {};
+}
+
+JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run) {
   JsonObject json;
   json.Add(L"command", command)
       .Add(L"uid", NumberOf(answers.uid))
       .Add(L"block", NumberOf(answers.block))
-      .Add(L"result", Widen(DecidingResult(run.calls, operation)));
+      .Add(L"result", Widen(run.outcome.result));
   return json;
 }
 
-void AddOutcome(JsonObject& json, const BlockRun& run) {
-  json.Add(L"ok", run.failure == Failure::None);
-  if (run.failure != Failure::None) json.Add(L"message", run.message);
+// The window's log lines on standard error, unless --quiet.
+LogSink LogOf(const Arguments& arguments, Output& output) {
+  if (arguments.quiet) return nullptr;
+  return [&output](std::wstring_view line) { output.Log(line); };
+}
+
+// What the log lines said about a failure, said once more when they were left out.
+void ReportQuietly(const Arguments& arguments, Output& output, Failure failure, const std::wstring& message) {
+  if (arguments.quiet && failure != Failure::None) output.Log(L"tessik: " + message);
+}
+
+void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) {
+  json.Add(L"ok", failure == Failure::None);
+  if (failure != Failure::None) json.Add(L"message", message);
+}
+
+// Why typed is not a number the prompt takes, or "".
+std::wstring NumberProblem(const std::wstring& typed) {
+  try {
+    StrToInt(typed);
+    return {};
+  } catch (const EConvertError& error) {
+    return WithFullStop(error.Message());
+  }
+}
+
+// Why text cannot be written whole as one line of a block, or "".
+std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
+  if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
+  try {
+    BlockBytes(text, codePage);
+    return {};
+  } catch (const EEncodingError& error) {
+    return WithFullStop(error.Message());
+  }
+}
+
+// Adds "where: problem" unless problem is empty.
+void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
+  if (!problem.empty()) problems.push_back(where + L": " + problem);
 }
 
 }  // namespace
+
+std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems;
+  switch (arguments.command) {
+    case CommandName::Write:
+    case CommandName::Read:
+      Note(problems, L"--uid", NumberProblem(arguments.uid));
+      Note(problems, L"--block", NumberProblem(arguments.block));
+      if (arguments.command == CommandName::Write) {
+        Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
+      }
+      break;
+    case CommandName::Batch:
+      if (file.error) {
+        problems.push_back(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " +
+                           file.error->reason);
+      }
+      for (const BatchRow& row : file.rows) {
+        const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
+        Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
+        Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
+        Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
+      }
+      break;
+    case CommandName::Help:
+    case CommandName::Version:
+    case CommandName::Find: break;
+  }
+  return problems;
+}
+
+ExitCode Guarded(const std::function<ExitCode()>& command, Output& output) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    output.Log(L"tessik: out of memory; the command did not finish");
+  } catch (const Exception& error) {
+    output.Log(L"tessik: the command failed: " + error.Message());
+  } catch (const std::exception& error) {
+    const std::string what = error.what();
+    output.Log(L"tessik: the command failed: " + std::wstring(what.begin(), what.end()));
+  }
+  return ExitCode::Unexpected;
+}
 
 std::wstring WithFullStop(std::wstring message) {
   if (message.empty() || message.back() != L'.') message += L'.';
   return message;
 }
 
-BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
+BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
   ConsoleHost host(answers, log);
   BlockRun run;
-  {
-    const RecordedCalls recorder;
-    try {
-      if (operation == BlockOperation::Write) WriteBlock(host, codePage);
-      else ReadBlock(host, codePage);
-      run.failure = FailureOf(recorder.Calls(), operation);
-      if (run.failure != Failure::None && host.LastLogLine()) run.message = *host.LastLogLine();
-    } catch (const EConvertError& error) {
-      // The dongle, if one was opened, is closed by now, as in the window.
-      run.failure = Failure::BadNumber;
-      run.message = WithFullStop(error.Message());
-    } catch (const EEncodingError& error) {
-      run.failure = Failure::BadText;
-      run.message = WithFullStop(error.Message());
-    }
-    run.calls = recorder.Calls();
+  try {
+    run.outcome = CommandOf(command).run(host, codePage);
+    run.failure = FailureOf(run.outcome);
+    run.message = MessageOf(run.outcome, command);
+  } catch (const EConvertError& error) {
+    // Only when the answers were not checked first. The dongle, if one was opened, is closed by now.
+    run.failure = Failure::BadNumber;
+    run.message = WithFullStop(error.Message());
+  } catch (const EEncodingError& error) {
+    run.failure = Failure::BadText;
+    run.message = WithFullStop(error.Message());
   }
-  run.bytesWritten = run.calls.written;
-  // What ReadBlock logged, when the read succeeded.
-  if (run.calls.read && *run.calls.read >= 0) {
-    run.bytesRead = TextInReadBuffer(run.calls.readBuffer.data());
-    run.textRead = FromLibraryText(*run.bytesRead, codePage);
+  if (command == CommandId::Read && run.failure == Failure::None) {
+    run.textRead = FromLibraryText(run.outcome.bytes, codePage);
   }
   return run;
 }
 
 ExitCode RunFind(const Arguments& arguments, Output& output) {
+  const LogSink log = LogOf(arguments, output);
   std::optional<std::int32_t> found;
   Failure failure = Failure::None;
-  std::wstring line;
-  if (const std::wstring missing = MissingEntries({&TSK_Find}); !missing.empty()) {
+  std::wstring message;
+  if (!EntriesReady(
+          [&log](std::wstring_view line) {
+            if (log) log(line);
+          },
+          TSK_Find)) {
     failure = Failure::LibraryMissing;
-    line = L"Can not run the command: " + missing;
+    message = MissingEntries({&TSK_Find});
   } else {
-    found = TSK_Find();
+    ConsoleHost host({}, log);
+    found = FindDongles(host);
     if (*found < 0) {
       failure = Failure::LibraryError;
-      line = Format(kLibraryErrorLine, *found);
+      message = Failed(L"TSK_Find", *found);
     } else if (*found == 0) {
       failure = Failure::NoDongle;
-      line = kNoneFoundLine;
-    } else {
-      line = Format(kFoundLine, *found);
+      message = L"no dongle is attached";
     }
   }
-  output.Log(line);
+  ReportQuietly(arguments, output, failure, message);
   if (arguments.json) {
     JsonObject json;
-    json.Add(L"command", L"find").Add(L"result", Widen(found)).Add(L"ok", failure == Failure::None);
-    if (failure != Failure::None) json.Add(L"message", line);
+    json.Add(L"command", L"find").Add(L"result", Widen(found));
+    AddOutcome(json, failure, message);
     output.Result(json.Text());
   } else if (found && *found >= 0) {
     output.Result(std::to_wstring(*found));
@@ -121,13 +246,12 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
-  const BlockRun run =
-      RunBlock(BlockOperation::Write, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
-  if (run.failure == Failure::BadNumber || run.failure == Failure::BadText) output.Log(run.message);
+  const BlockRun run = RunBlock(CommandId::Write, answers, codePage, LogOf(arguments, output));
+  ReportQuietly(arguments, output, run.failure, run.message);
   if (arguments.json) {
-    JsonObject json = BlockJson(L"write", answers, run, BlockOperation::Write);
+    JsonObject json = BlockJson(L"write", answers, run);
     json.Add(L"text", arguments.text);
-    AddOutcome(json, run);
+    AddOutcome(json, run.failure, run.message);
     output.Result(json.Text());
   }
   return ExitCodeFor(run.failure);
@@ -135,17 +259,15 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
-  const BlockRun run =
-      RunBlock(BlockOperation::Read, answers, codePage, [&output](std::wstring_view line) { output.Log(line); });
-  if (run.failure == Failure::BadNumber) output.Log(run.message);
+  const BlockRun run = RunBlock(CommandId::Read, answers, codePage, LogOf(arguments, output));
+  ReportQuietly(arguments, output, run.failure, run.message);
   const bool ok = run.failure == Failure::None;
-  // The 512 bytes that can be text; the buffer's last byte never is.
-  const std::wstring hex = ok ? Hex(run.calls.readBuffer.data(), kReadBufferSize - 1) : std::wstring();
+  const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
-    JsonObject json = BlockJson(L"read", answers, run, BlockOperation::Read);
+    JsonObject json = BlockJson(L"read", answers, run);
     json.Add(L"text", run.textRead.value_or(L""));
     if (arguments.hex) json.Add(L"hex", hex);
-    AddOutcome(json, run);
+    AddOutcome(json, run.failure, run.message);
     output.Result(json.Text());
   } else if (ok) {
     output.Result(arguments.hex ? hex : run.textRead.value_or(L""));
@@ -154,63 +276,74 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
 }
 
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
-  if (file.error) {
-    output.Log(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason +
-               L"; nothing was written");
-    return ExitCode::BadUsage;
+  // --check only reads.
+  std::wstring missing = arguments.check ? std::wstring() : MissingOf(CommandOf(CommandId::Write));
+  if (missing.empty() && (arguments.verify || arguments.check)) missing = MissingOf(CommandOf(CommandId::Read));
+  if (!missing.empty()) {
+    output.Log(L"Can not run the command: " + missing);
+    if (arguments.json) {
+      JsonObject json;
+      json.Add(L"command", L"batch");
+      AddOutcome(json, Failure::LibraryMissing, missing);
+      output.Result(json.Text());
+    }
+    return ExitCode::LibraryMissing;
   }
-  const LogSink toOutput = [&output](std::wstring_view line) { output.Log(line); };
-  ConsoleHost checker({}, toOutput);
-  bool ready = LibraryReady(checker, TSK_Write);
-  if (ready && arguments.verify) ready = LibraryReady(checker, TSK_Read);
-  if (!ready) return ExitCode::LibraryMissing;
 
-  std::size_t written = 0;
+  std::size_t written = 0;  // or, with --check, matching
+  std::size_t differ = 0;
   std::size_t failed = 0;
   ExitCode worst = ExitCode::Success;
   const std::size_t count = file.rows.size();
   for (std::size_t index = 0; index < count; ++index) {
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
+    // Each command opens and closes the dongle itself, exactly as the window's do.
     BlockRun run;
-    BlockOperation last = BlockOperation::Write;
-    if (const std::wstring problem = TextProblem(row.text); !problem.empty()) {
-      run.failure = Failure::BadUsage;
-      run.message = problem;
+    if (arguments.check) {
+      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
+      if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
+        run.failure = Failure::Mismatch;
+        run.message = L"reads \"" + run.textRead.value_or(L"") + L"\", not the row's text";
+      }
     } else {
-      // Each command opens and closes the dongle itself, exactly as the window's do.
-      run = RunBlock(BlockOperation::Write, answers, codePage, nullptr);
-      if (run.failure == Failure::None && arguments.verify) {
-        const std::optional<std::string> bytesWritten = run.bytesWritten;
-        run = RunBlock(BlockOperation::Read, answers, codePage, nullptr);
-        last = BlockOperation::Read;
-        if (run.failure != Failure::None) {
-          run.message = L"reading back: " + run.message;
-        } else if (run.bytesRead != bytesWritten) {
-          run.failure = Failure::Mismatch;
-          run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
-        }
+      run = RunBlock(CommandId::Write, answers, codePage, nullptr);
+    }
+    if (run.failure == Failure::None && arguments.verify && !arguments.check) {
+      const std::string bytesWritten = run.outcome.bytes;
+      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
+      if (run.failure != Failure::None) {
+        run.message = L"reading back: " + run.message;
+      } else if (run.outcome.bytes != bytesWritten) {
+        run.failure = Failure::Mismatch;
+        run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
       }
     }
     const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
       ++written;
-      if (output.LogIsConsole()) {
+      if (output.LogIsConsole() && !arguments.quiet) {
         output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] " + where +
-                   (arguments.verify ? L"written and verified" : L"written"));
+                   (arguments.check    ? L"matches"
+                    : arguments.verify ? L"written and verified"
+                                       : L"written"));
       }
     } else {
-      ++failed;
+      ++(run.failure == Failure::Mismatch && arguments.check ? differ : failed);
       worst = Worse(worst, ExitCodeFor(run.failure));
       output.Log(where + run.message);
     }
     if (arguments.json) {
-      JsonObject json = BlockJson(L"batch", answers, run, last);
+      JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
-      AddOutcome(json, run);
+      AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
     }
   }
-  output.Log(std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
+  if (!arguments.quiet) {
+    output.Log(arguments.check ? std::to_wstring(written) + L" match, " + std::to_wstring(differ) + L" differ, " +
+                                     std::to_wstring(failed) + L" failed"
+                               : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
+  }
   return worst;
 }

@@ -2,15 +2,18 @@
 // ConsoleHost. Library binding, the command line and the streams are the caller's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_outcome.h"
+#include "app/commands.h"
 #include "console/arguments.h"
 #include "console/batch_file.h"
 #include "console/console_host.h"
 #include "console/exit_code.h"
-#include "console/library_calls.h"
 
 // Standard output carries results only; the log lines go to standard error.
 class Output {
@@ -23,25 +26,31 @@ class Output {
   ~Output() = default;
 };
 
-// One run of WriteBlock or ReadBlock with the prompts answered.
+// One run of a block command with the prompts answered, as a script sees it.
 struct BlockRun {
   Failure failure = Failure::None;
-  std::wstring message;  // what ended it: the last log line or the error's message
-  LibraryCalls calls;
-  // The bytes handed to TSK_Write and the text TSK_Read gave back, for verifying.
-  std::optional<std::string> bytesWritten;
-  std::optional<std::string> bytesRead;
-  std::optional<std::wstring> textRead;
+  std::wstring message;  // what ended it, in words of its own: never the window's log line
+  CommandOutcome outcome;
+  std::optional<std::wstring> textRead;  // after a successful read
 };
 // codePage is the one the library speaks.
-BlockRun RunBlock(BlockOperation operation, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
+BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
-// The commands; write takes its text in arguments.text, already read when it came from input.
+// What is wrong with the command's arguments (and, for a batch, the file's rows), one line
+// each; empty when it can run. Checked before the library is loaded, so that bad usage
+// calls nothing.
+std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
+
+// The commands, with arguments that UsageProblems found nothing wrong with; write takes its
+// text in arguments.text, already read when it came from input.
 ExitCode RunFind(const Arguments& arguments, Output& output);
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output);
-// A file that did not parse stops it before anything is written.
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
+
+// Runs command. A failure of the program itself (out of memory, an error nobody foresaw)
+// is logged with a message of its own that says what failed, and ends with exit code 6.
+ExitCode Guarded(const std::function<ExitCode()>& command, Output& output);
 
 // An error's message as the window's error box shows it: ending in a full stop.
 std::wstring WithFullStop(std::wstring message);

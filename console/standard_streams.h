@@ -5,15 +5,27 @@
 #include <optional>
 #include <string>
 
+#include "console/input_line.h"
 #include "console/operations.h"
 
 class StandardStreams final : public Output {
  public:
+  // A result that cannot be written is remembered: the run then fails.
   void Result(std::wstring_view line) override;
+  // The log is for people: a log line that cannot be written is let go.
   void Log(std::wstring_view line) override;
   bool LogIsConsole() const override;
+
+  // Why a result could not be written to standard output, or "" when all were.
+  const std::wstring& ResultFailure() const { return resultFailure_; }
+
+ private:
+  std::wstring resultFailure_;
 };
 
-// One line of standard input without its line end, UTF-8 (a BOM accepted) unless
-// it is a console. Nothing when it is not valid UTF-8 or cannot be read.
-std::optional<std::wstring> ReadInputLine();
+// The first line of standard input without its line end, UTF-8 (a BOM accepted)
+// unless it is a console.
+InputLine ReadInputLine();
+
+// All of standard input, e.g. a CSV file piped in; nothing and why when it cannot be read.
+std::optional<std::string> ReadAllInput(std::wstring& whyNot);

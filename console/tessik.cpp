@@ -2,29 +2,38 @@
 // dongles. The entry point reads the command line, binds the library and runs one command.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/version.h"
+#include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
+#include "runtime/system_message.h"
 #include "runtime/unique_handle.h"
 
 namespace {
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::wstring& name) {
-  const UniqueHandle file(
-      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
+// The whole file, or nothing and the system's reason. An editor or a spreadsheet may
+// hold it open for writing meanwhile.
+std::optional<std::string> ReadWholeFile(const std::wstring& name, std::wstring& whyNot) {
+  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    whyNot = SystemMessage(GetLastError());
+    return std::nullopt;
+  }
   std::string bytes;
   char chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
+      whyNot = SystemMessage(GetLastError());
+      return std::nullopt;
+    }
     if (got == 0) return bytes;
     bytes.append(chunk, got);
   }
@@ -40,66 +49,91 @@ struct Binding {
   ~Binding() { Unbind(); }
 };
 
-ExitCode BadUsage(Output& output, const std::wstring& reason) {
-  output.Log(L"tessik: " + reason);
+// Bad usage: the reasons on standard error, and with --json one object that says so.
+ExitCode BadUsage(Output& output, const std::vector<std::wstring>& reasons, bool json, const std::wstring& command) {
+  for (const std::wstring& reason : reasons) output.Log(L"tessik: " + reason);
   output.Log(L"Try 'tessik --help'.");
+  if (json) {
+    std::wstring message;
+    for (const std::wstring& reason : reasons) message += (message.empty() ? L"" : L"; ") + reason;
+    JsonObject object;
+    if (command.empty()) object.Add(L"command", std::nullopt);
+    else object.Add(L"command", command);
+    object.Add(L"ok", false).Add(L"message", message);
+    output.Result(object.Text());
+  }
   return ExitCode::BadUsage;
 }
 
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
-  if (!parsed.arguments) return BadUsage(output, parsed.error);
+  if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
   Arguments arguments = *parsed.arguments;
+  const auto bad = [&](std::vector<std::wstring> reasons) {
+    return BadUsage(output, reasons, arguments.json, WordOf(arguments.command));
+  };
 
   switch (arguments.command) {
     case CommandName::Help: {
-      std::wstring text = UsageText();
+      std::wstring text = UsageText(arguments.topic);
       if (!text.empty() && text.back() == L'\n') text.pop_back();
       output.Result(text);
       return ExitCode::Success;
     }
     case CommandName::Version: output.Result(L"tessik " TESSIK_VERSION_STRING); return ExitCode::Success;
-    default: break;
+    case CommandName::Find:
+    case CommandName::Write:
+    case CommandName::Read:
+    case CommandName::Batch: break;
   }
 
-  // Everything from files and input is read before the library is touched.
+  // Everything from files and input is read and checked before the library is touched,
+  // so that bad usage calls nothing.
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
-    const auto line = ReadInputLine();
-    if (!line) return BadUsage(output, L"standard input holds no line of valid UTF-8 text");
-    if (const std::wstring problem = TextProblem(*line); !problem.empty()) return BadUsage(output, problem);
-    arguments.text = *line;
+    const InputLine line = ReadInputLine();
+    if (!line.text) return bad({line.problem});
+    arguments.text = *line.text;
   }
   if (arguments.command == CommandName::Batch) {
-    const auto bytes = ReadWholeFile(arguments.file);
-    if (!bytes) return BadUsage(output, L"can not read the file " + arguments.file);
+    std::wstring whyNot;
+    const auto bytes = arguments.fileFromInput ? ReadAllInput(whyNot) : ReadWholeFile(arguments.file, whyNot);
+    if (!bytes) {
+      return bad({(arguments.fileFromInput ? L"can not read standard input: "
+                                           : L"can not read the file " + arguments.file + L": ") +
+                  whyNot});
+    }
+    if (arguments.fileFromInput) arguments.file = L"standard input";
     batch = ParseBatchFile(*bytes);
   }
-
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
-  // A bad file stops the run before the library is even loaded.
-  if (batch.error) return RunBatch(arguments, batch, codePage, output);
+  if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
+    // A file with one bad row is not begun: no dongle of it is written.
+    if (arguments.command == CommandName::Batch) problems.push_back(L"nothing was written");
+    return bad(problems);
+  }
+
   const Binding binding(output);
   switch (arguments.command) {
     case CommandName::Find: return RunFind(arguments, output);
     case CommandName::Write: return RunWrite(arguments, codePage, output);
     case CommandName::Read: return RunRead(arguments, codePage, output);
     case CommandName::Batch: return RunBatch(arguments, batch, codePage, output);
-    default: return ExitCode::BadUsage;
+    case CommandName::Help:
+    case CommandName::Version: break;
   }
+  return ExitCode::Success;  // answered above
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
   StandardStreams output;
-  try {
-    const std::vector<std::wstring> words(argv + 1, argv + argc);
-    return static_cast<int>(Run(words, output));
-  } catch (const std::exception& error) {
-    const std::string what = error.what();
-    output.Log(L"tessik: unexpected error: " + std::wstring(what.begin(), what.end()));
-    return static_cast<int>(ExitCode::LibraryError);
+  const ExitCode code = Guarded([&] { return Run(std::vector<std::wstring>(argv + 1, argv + argc), output); }, output);
+  if (!output.ResultFailure().empty()) {
+    output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
+    return static_cast<int>(ExitCode::ResultLost);
   }
+  return static_cast<int>(code);
 }

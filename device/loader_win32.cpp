@@ -6,6 +6,7 @@
 
 #include "device/loader.h"
 #include "runtime/format.h"
+#include "runtime/system_message.h"
 #include "runtime/unique_handle.h"
 
 namespace {
@@ -47,20 +48,6 @@ WORD PeMachine(const std::wstring& path) {
                     readAt(dos.e_lfanew, &signature, sizeof signature) && signature == IMAGE_NT_SIGNATURE &&
                     readAt(dos.e_lfanew + static_cast<LONG>(sizeof signature), &header, sizeof header);
   return read ? header.Machine : 0;
-}
-
-std::wstring SystemMessage(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer != nullptr ? buffer : L"", length);
-  LocalFree(buffer);
-  while (!text.empty() &&
-         (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.')) {
-    text.pop_back();
-  }
-  return text.empty() ? L"unknown error" : text;
 }
 
 }  // namespace

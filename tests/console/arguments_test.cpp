@@ -128,7 +128,18 @@ const Case kCases[] = {
      false,
      true,
      L"unknown command"},
-    {"HelpWithMore", {L"--help", L"find"}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"--help"},
+    {"HelpWithMore",
+     {L"--help", L"find", L"x"},
+     CommandName::Help,
+     {},
+     {},
+     {},
+     false,
+     {},
+     false,
+     false,
+     true,
+     L"--help"},
     {"MissingUid",
      {L"write", L"--block", L"0", L"--text", L"t"},
      CommandName::Help,
@@ -316,11 +327,124 @@ TEST_P(ParseArgumentsTest, GivesTheCommandOrTheReason) {
 INSTANTIATE_TEST_SUITE_P(Words, ParseArgumentsTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// The conventions of other command-line tools: each case's words and what they come to,
+// written as "command field=value ..." or "error: part of the reason".
+std::wstring Describe(const ParsedArguments& parsed) {
+  if (!parsed.arguments) return L"error: " + parsed.error;
+  const Arguments& a = *parsed.arguments;
+  std::wstring d = a.command == CommandName::Help      ? L"help"
+                   : a.command == CommandName::Version ? L"version"
+                                                       : WordOf(a.command);
+  const auto field = [&d](const wchar_t* name, const std::wstring& value) {
+    if (!value.empty()) d += L" " + std::wstring(name) + L"=" + value;
+  };
+  const auto flag = [&d](const wchar_t* name, bool on) {
+    if (on) d += L" " + std::wstring(name);
+  };
+  if (a.topic) d += L" topic=" + WordOf(*a.topic);
+  field(L"uid", a.uid);
+  field(L"block", a.block);
+  field(L"text", a.text);
+  field(L"file", a.file);
+  flag(L"stdin", a.textFromInput || a.fileFromInput);
+  flag(L"hex", a.hex);
+  flag(L"json", a.json);
+  flag(L"quiet", a.quiet);
+  flag(L"check", a.check);
+  flag(L"no-verify", !a.verify);
+  return d;
+}
+
+struct FormCase {
+  const char* name;
+  std::vector<std::wstring> words;
+  std::wstring expected;  // an error: its start only
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class ConventionTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(ConventionTest, ReadsTheWordsAsOtherToolsDo) {
+  const FormCase& c = GetParam();
+  const std::wstring described = Describe(ParseArguments(c.words));
+  if (c.expected.starts_with(L"error: ")) {
+    EXPECT_TRUE(described.starts_with(c.expected)) << testing::PrintToString(described);
+  } else {
+    EXPECT_EQ(described, c.expected);
+  }
+}
+
+const FormCase kForms[] = {
+    {"ValuesAfterEquals", {L"write", L"--uid=-3", L"--block=$1F", L"--text=a=b"}, L"write uid=-3 block=$1F text=a=b"},
+    {"EmptyValueAfterEquals", {L"read", L"--uid=", L"--block", L"0"}, L"read block=0"},
+    {"FlagTakesNoValue", {L"find", L"--json=yes"}, L"error: the option --json takes no value"},
+    {"DashesEndTheOptions",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--", L"--json"},
+     L"write uid=1 block=0 text=--json"},
+    {"DashAfterDashesIsTheText",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--", L"-"},
+     L"write uid=1 block=0 text=-"},
+    {"TextGivenTwice",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"a", L"--", L"b"},
+     L"error: the text is given twice"},
+    {"FileAfterDashes", {L"batch", L"--json", L"--", L"-rows.csv"}, L"batch file=-rows.csv json"},
+    {"FlagsBeforeTheCommand",
+     {L"--json", L"--quiet", L"read", L"--uid", L"1", L"--block", L"2"},
+     L"read uid=1 block=2 json quiet"},
+    {"FlagBeforeAndAfter", {L"--json", L"find", L"--json"}, L"error: the option --json is given twice"},
+    {"ValueOptionBeforeTheCommand", {L"--uid", L"1", L"read"}, L"error: unknown option '--uid'"},
+    {"OptionsBeforeNothing", {L"--quiet"}, L"error: no command given"},
+    {"CommandHelp", {L"write", L"--help"}, L"help topic=write"},
+    {"CommandHelpAmongOptions", {L"batch", L"rows.csv", L"-h"}, L"help topic=batch"},
+    {"HelpCommand", {L"help", L"read"}, L"help topic=read"},
+    {"HelpAlone", {L"help"}, L"help"},
+    {"HelpOfAnUnknownCommand", {L"help", L"erase"}, L"error: unknown command 'erase'"},
+    {"HelpOptionThenCommand", {L"--help", L"batch"}, L"help topic=batch"},
+    {"BatchFromInput", {L"batch", L"-"}, L"batch file=- stdin"},
+    {"BatchFileCalledDash", {L"batch", L"--", L"-"}, L"batch file=-"},
+    {"Quiet", {L"batch", L"rows.csv", L"--quiet"}, L"batch file=rows.csv quiet"},
+    {"Check", {L"batch", L"--check", L"rows.csv"}, L"batch file=rows.csv check"},
+    {"CheckWritesNothingToVerify",
+     {L"batch", L"rows.csv", L"--check", L"--no-verify"},
+     L"error: --check writes nothing"},
+    {"CheckIsForBatchOnly",
+     {L"read", L"--uid", L"1", L"--block", L"0", L"--check"},
+     L"error: 'read' does not take the option '--check'"},
+};
+INSTANTIATE_TEST_SUITE_P(Conventions, ConventionTest, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<FormCase>& param) { return std::string(param.param.name); });
+
+TEST(ParseArguments, SaysWhetherJsonWasAskedForEvenWhenTheWordsAreBad) {
+  EXPECT_TRUE(ParseArguments({L"read", L"--json", L"--uid", L"1"}).json);
+  EXPECT_FALSE(ParseArguments({L"read", L"--uid", L"1"}).json);
+}
+
 TEST(UsageText, DocumentsEveryExitCode) {
+  for (const std::optional<CommandName> topic :
+       {std::optional<CommandName>(), std::optional(CommandName::Find), std::optional(CommandName::Write),
+        std::optional(CommandName::Read), std::optional(CommandName::Batch)}) {
+    const std::wstring usage = UsageText(topic);
+    for (const wchar_t* line :
+         {L"0  success", L"1  the library reported an error or found no dongle", L"2  bad usage",
+          L"3  Tessik.dll could not be loaded", L"4  a batch row did not read back as written",
+          L"5  the result could not be written to standard output", L"6  the program itself failed"}) {
+      EXPECT_NE(usage.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line));
+    }
+  }
+}
+
+TEST(UsageText, OpensWithThePurposeAndShowsAnExampleOfEachCommand) {
   const std::wstring usage = UsageText();
-  for (const wchar_t* line : {L"0  success", L"1  the library reported an error or found no dongle", L"2  bad usage",
-                              L"3  Tessik.dll could not be loaded", L"4  a batch row failed to verify"}) {
-    EXPECT_NE(usage.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line));
+  EXPECT_TRUE(usage.starts_with(L"tessik writes one line of text into a data block of a Tessik dongle"));
+  for (const wchar_t* example :
+       {L"\n  tessik find\n", L"\n  tessik write --uid", L"\n  tessik read --uid", L"\n  tessik batch rows.csv"}) {
+    EXPECT_NE(usage.find(example), std::wstring::npos) << testing::PrintToString(std::wstring(example));
+  }
+  EXPECT_NE(usage.find(L"\"Find: 10 tessik;\" means 16 dongles"), std::wstring::npos);
+  // Each command's own help starts with its usage line.
+  for (const CommandName command : {CommandName::Find, CommandName::Write, CommandName::Read, CommandName::Batch}) {
+    EXPECT_TRUE(UsageText(command).starts_with(L"Usage: tessik " + WordOf(command))) << static_cast<int>(command);
   }
 }
 

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/operations.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 #include "tests/unit/fake_library.h"
 
 namespace {
@@ -38,12 +42,12 @@ std::size_t Count(const std::string& call) {
 
 struct Case {
   const char* name;
-  BlockOperation operation;
+  CommandId command;
   fake::Script script;
   PromptAnswers answers;
   Failure failure;
   ExitCode code;
-  std::wstring message;  // the start of it
+  std::wstring message;
   bool loaded = true;
 };
 
@@ -57,78 +61,79 @@ fake::Script With(std::int32_t find, std::int32_t open, std::int32_t operationRe
 }
 
 const Case kCases[] = {
-    {"WriteOk", BlockOperation::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
+    {"WriteOk", CommandId::Write, With(1, 7, 0), {L"5", L"0", L"hi"}, Failure::None, ExitCode::Success, L""},
     {"WritePositiveResultIsSuccess",
-     BlockOperation::Write,
+     CommandId::Write,
      With(2, 7, 3),
      {L"5", L"0", L"hi"},
      Failure::None,
      ExitCode::Success,
      L""},
-    {"ReadOk", BlockOperation::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
+    {"ReadOk", CommandId::Read, With(1, 7, 0), {L"5", L"0", L""}, Failure::None, ExitCode::Success, L""},
     {"FindError",
-     BlockOperation::Write,
+     CommandId::Write,
      With(-5, 7, 0),
      {L"5", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFB; Please refer"},
+     L"TSK_Find failed with error -5 (FFFFFFFB)"},
     {"NoDongle",
-     BlockOperation::Read,
+     CommandId::Read,
      With(0, 7, 0),
      {L"5", L"0", L""},
      Failure::NoDongle,
      ExitCode::LibraryError,
-     L"ERROR: Not found any tessik"},
+     L"no dongle is attached"},
     {"UnknownUid",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, -1, 0),
      {L"9", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFF;"},
+     L"TSK_Open failed with error -1 (FFFFFFFF)"},
     {"WriteError",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, -6),
      {L"5", L"0", L"hi"},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFA;"},
+     L"TSK_Write failed with error -6 (FFFFFFFA)"},
     {"ReadError",
-     BlockOperation::Read,
+     CommandId::Read,
      With(1, 7, -5),
      {L"5", L"9", L""},
      Failure::LibraryError,
      ExitCode::LibraryError,
-     L"ERROR: FFFFFFFB;"},
+     L"TSK_Read failed with error -5 (FFFFFFFB)"},
     {"UidNotANumber",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"12x", L"0", L"hi"},
      Failure::BadNumber,
      ExitCode::BadUsage,
      L"'12x' is not a valid integer value."},
     {"BlockNotANumber",
-     BlockOperation::Read,
+     CommandId::Read,
      With(1, 7, 0),
      {L"5", L"", L""},
      Failure::BadNumber,
      ExitCode::BadUsage,
      L"'' is not a valid integer value."},
     {"TextNotInCodePage",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"5", L"0", L"\u4E2D"},
      Failure::BadText,
      ExitCode::BadUsage,
-     L"The text contains characters that the system code page (28591) can not hold"},
+     L"The text contains characters that the system code page (28591) can not hold; nothing was written to the "
+     L"dongle."},
     {"NotLoaded",
-     BlockOperation::Write,
+     CommandId::Write,
      With(1, 7, 0),
      {L"5", L"0", L"hi"},
      Failure::LibraryMissing,
      ExitCode::LibraryMissing,
-     L"Can not run the command: Tessik.dll is not loaded",
+     L"Tessik.dll is not loaded",
      false},
 };
 
@@ -143,17 +148,14 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   if (!c.loaded) LibraryHandle = nullptr;
   std::vector<std::wstring> log;
   const BlockRun run =
-      RunBlock(c.operation, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
+      RunBlock(c.command, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
   EXPECT_EQ(run.failure, c.failure);
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
-  EXPECT_TRUE(run.message.starts_with(c.message)) << testing::PrintToString(run.message);
+  EXPECT_EQ(run.message, c.message);
   // Opened once at most, and closed exactly once when opened.
   const bool opened = c.script.open >= 0 && Count(fake::OpenCall(5)) == 1;
   EXPECT_EQ(Count(fake::CloseCall(7)), opened ? 1u : 0u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
-  // The recorders are gone again: the entry table holds the library's entries.
-  EXPECT_EQ(TSK_Find, &fake::Find);
-  EXPECT_EQ(TSK_Write, &fake::Write);
   fake::Reset();
 }
 
@@ -204,8 +206,7 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   fake::Script script = With(1, 7, 0);
   script.readFill = "stored";  // every read-back gives this
   Install(script);
-  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n5x,0,stored\n5,2,\"" +
-                                              std::string(256, 'a') + "\"\n5,3,stored\n");
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n9,2,stored\n5,3,stored\n");
   RecordingOutput output;
   Arguments arguments;
   arguments.command = CommandName::Batch;
@@ -213,45 +214,307 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
   const std::vector<std::wstring> expected = {
       L"line 3: read back \"stored\", not the text written",
-      L"line 4: '5x' is not a valid integer value.",
-      L"line 5: the text has 256 characters; at most 255 fit",
-      L"2 written, 3 failed",
+      L"3 written, 1 failed",
   };
   EXPECT_EQ(output.log, expected);
   EXPECT_TRUE(output.results.empty());
-  // Rows 2, 3 and 6 are written and read back; the bad number opens nothing.
+  // Every row is written and read back.
   EXPECT_EQ(Count(fake::OpenCall(5)), 6u);
-  EXPECT_EQ(Count(fake::CloseCall(7)), 6u);
+  EXPECT_EQ(Count(fake::CloseCall(7)), 8u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
 
-TEST(RunBatch, WritesNothingWhenTheFileIsBadOrAnEntryIsMissing) {
+TEST(RunBatch, NeedsTskReadOnlyToVerify) {
   Arguments arguments;
   arguments.command = CommandName::Batch;
   arguments.file = L"rows.csv";
-
-  Install(With(1, 7, 0));
-  RecordingOutput badFile;
-  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,0\n"), kLatin1CodePage, badFile),
-            ExitCode::BadUsage);
-  EXPECT_EQ(badFile.log, std::vector<std::wstring>{
-                             L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2; nothing was written"});
-  EXPECT_TRUE(fake::Library().calls.empty());
-
   Install(With(1, 7, 0), /*withRead=*/false);
   RecordingOutput noRead;
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noRead),
             ExitCode::LibraryMissing);
   EXPECT_EQ(noRead.log, std::vector<std::wstring>{L"Can not run the command: Tessik.dll does not export TSK_Read"});
   EXPECT_TRUE(fake::Library().calls.empty());
-  // Without verifying, TSK_Read is not needed.
   arguments.verify = false;
   RecordingOutput noVerify;
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n"), kLatin1CodePage, noVerify),
             ExitCode::Success);
   EXPECT_EQ(noVerify.log, std::vector<std::wstring>{L"1 written, 0 failed"});
   fake::Reset();
+}
+
+// Every argument is checked before the library is loaded: each problem names where it is.
+struct UsageCase {
+  const char* name;
+  CommandName command;
+  PromptAnswers answers;  // --uid, --block, --text
+  std::string csv;        // batch
+  std::vector<std::wstring> problems;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageProblemsTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
+  const UsageCase& c = GetParam();
+  Arguments arguments;
+  arguments.command = c.command;
+  arguments.uid = c.answers.uid;
+  arguments.block = c.answers.block;
+  arguments.text = c.answers.text;
+  arguments.file = L"rows.csv";
+  EXPECT_EQ(UsageProblems(arguments, ParseBatchFile(c.csv), kLatin1CodePage), c.problems);
+}
+
+const UsageCase kUsageCases[] = {
+    {"ReadIsFine", CommandName::Read, {L"$1F", L"-1", L""}, "", {}},
+    {"WriteIsFine", CommandName::Write, {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
+    {"FindTakesNoNumbers", CommandName::Find, {L"x", L"y", L""}, "", {}},
+    {"BadBlock", CommandName::Read, {L"1", L"7q", L""}, "", {L"--block: '7q' is not a valid integer value."}},
+    {"BadUidAndBlock",
+     CommandName::Write,
+     {L"", L"1.5", L"a"},
+     "",
+     {L"--uid: '' is not a valid integer value.", L"--block: '1.5' is not a valid integer value."}},
+    {"TextTooLong",
+     CommandName::Write,
+     {L"1", L"0", std::wstring(256, L'a')},
+     "",
+     {L"--text: the text has 256 characters; at most 255 fit"}},
+    {"TextNotInCodePage",
+     CommandName::Write,
+     {L"1", L"0", L"\u20AC"},
+     "",
+     {L"--text: The text contains characters that the system code page (28591) can not hold; nothing was written "
+      L"to the dongle."}},
+    {"BatchRows",
+     CommandName::Batch,
+     {},
+     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(256, 'a') + "\"\n5,$G,a\n",
+     {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
+      L"rows.csv: line 4, column 3 (text): the text has 256 characters; at most 255 fit",
+      L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
+    {"BatchFile",
+     CommandName::Batch,
+     {},
+     "uid,block,text\n5,0,a\n5,0\n",
+     {L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2"}},
+};
+INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblemsTest, testing::ValuesIn(kUsageCases),
+                         [](const testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
+
+TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
+  if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
+  Arguments arguments;
+  arguments.command = CommandName::Write;
+  arguments.uid = L"1";
+  arguments.block = L"0";
+  for (int i = 0; i < 255; ++i) arguments.text += L"\u3042";
+  EXPECT_EQ(UsageProblems(arguments, {}, 65001),
+            std::vector<std::wstring>{L"--text: The text needs 765 bytes in code page 65001, more than the 512 a block "
+                                      L"gives back; nothing was written to the dongle."});
+  EXPECT_EQ(UsageProblems(arguments, {}, 932), std::vector<std::wstring>{});
+}
+
+// The JSON a script reads from each command, every field of it, on each kind of path.
+struct JsonCase {
+  const char* name;
+  CommandName command;
+  std::vector<std::wstring> flags;  // --hex, --check, --no-verify
+  fake::Script script;
+  std::vector<std::string> missing;  // fake::kLibraryItself: not loaded
+  std::vector<std::wstring> json;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonOutputTest : public testing::TestWithParam<JsonCase> {
+ protected:
+  void TearDown() override { fake::Reset(); }
+};
+
+TEST_P(JsonOutputTest, GivesEveryFieldOnEveryPath) {
+  const JsonCase& c = GetParam();
+  fake::Reset();
+  ASSERT_TRUE(fake::Install(c.missing));
+  fake::Library().script = c.script;
+  Arguments arguments;
+  arguments.command = c.command;
+  arguments.json = true;
+  arguments.uid = L"5";
+  arguments.block = L"1";
+  arguments.text = L"stored";
+  arguments.file = L"rows.csv";
+  for (const std::wstring& flag : c.flags) {
+    arguments.hex = arguments.hex || flag == L"--hex";
+    arguments.check = arguments.check || flag == L"--check";
+  }
+  RecordingOutput output;
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n");
+  switch (c.command) {
+    case CommandName::Find: RunFind(arguments, output); break;
+    case CommandName::Write: RunWrite(arguments, kLatin1CodePage, output); break;
+    case CommandName::Read: RunRead(arguments, kLatin1CodePage, output); break;
+    case CommandName::Batch: RunBatch(arguments, file, kLatin1CodePage, output); break;
+    case CommandName::Help:
+    case CommandName::Version: FAIL() << "no JSON";
+  }
+  EXPECT_EQ(output.results, c.json);
+}
+
+fake::Script Stored() {
+  fake::Script s = With(1, 7, 0);
+  s.readFill = "stored";
+  return s;
+}
+
+const std::wstring kNotLoadedMessage = L"\"message\":\"Tessik.dll is not loaded\"}";
+
+const JsonCase kJsonCases[] = {
+    {"Find", CommandName::Find, {}, With(16, 7, 0), {}, {L"{\"command\":\"find\",\"result\":16,\"ok\":true}"}},
+    {"FindNone",
+     CommandName::Find,
+     {},
+     With(0, 7, 0),
+     {},
+     {L"{\"command\":\"find\",\"result\":0,\"ok\":false,\"message\":\"no dongle is attached\"}"}},
+    {"FindNotLoaded",
+     CommandName::Find,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"find\",\"result\":null,\"ok\":false," + kNotLoadedMessage}},
+    {"Write",
+     CommandName::Write,
+     {},
+     With(1, 7, 0),
+     {},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"ok\":true}"}},
+    {"WriteOpenFails",
+     CommandName::Write,
+     {},
+     With(1, -1, 0),
+     {},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"text\":\"stored\",\"ok\":false,"
+      L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"}},
+    {"WriteWithoutTskWrite",
+     CommandName::Write,
+     {},
+     With(1, 7, 0),
+     {"TSK_Write"},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"stored\",\"ok\":false,"
+      L"\"message\":\"Tessik.dll does not export TSK_Write\"}"}},
+    {"ReadHex",
+     CommandName::Read,
+     {L"--hex"},
+     Stored(),
+     {},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"hex\":\"73746F726564" +
+      std::wstring(1024 - 12, L'0') + L"\",\"ok\":true}"}},
+    {"ReadFindFails",
+     CommandName::Read,
+     {},
+     With(-5, 7, 0),
+     {},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"text\":\"\",\"ok\":false,"
+      L"\"message\":\"TSK_Find failed with error -5 (FFFFFFFB)\"}"}},
+    {"ReadNotLoaded",
+     CommandName::Read,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"\",\"ok\":false," + kNotLoadedMessage}},
+    {"Batch",
+     CommandName::Batch,
+     {},
+     Stored(),
+     {},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+      L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
+    {"BatchCheck",
+     CommandName::Batch,
+     {L"--check"},
+     Stored(),
+     {},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+      L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
+    {"BatchNotLoaded",
+     CommandName::Batch,
+     {},
+     {},
+     {fake::kLibraryItself},
+     {L"{\"command\":\"batch\",\"ok\":false," + kNotLoadedMessage}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, JsonOutputTest, testing::ValuesIn(kJsonCases),
+                         [](const testing::TestParamInfo<JsonCase>& param) { return std::string(param.param.name); });
+
+TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
+  Install(Stored(), /*withRead=*/true);
+  ASSERT_TRUE(fake::Install({"TSK_Write"})) << "a library without TSK_Write still checks";
+  fake::Library().script = Stored();
+  Arguments arguments;
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+  arguments.check = true;
+  RecordingOutput output;
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n7,3,stored\n");
+  EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
+  EXPECT_EQ(output.log, (std::vector<std::wstring>{L"line 3: reads \"stored\", not the row's text",
+                                                   L"2 match, 1 differ, 0 failed"}));
+  for (const fake::Call& call : fake::Library().calls) EXPECT_NE(call.name, "TSK_Write") << call.Describe();
+  EXPECT_EQ(Count(fake::ReadCall(7, 2)), 1u);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
+  fake::Reset();
+}
+
+TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
+  Arguments arguments;
+  arguments.command = CommandName::Read;
+  arguments.uid = L"5";
+  arguments.block = L"1";
+  arguments.quiet = true;
+  Install(Stored());
+  RecordingOutput ok;
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, ok), ExitCode::Success);
+  EXPECT_EQ(ok.results, std::vector<std::wstring>{L"stored"});
+  EXPECT_TRUE(ok.log.empty());
+
+  Install(With(1, -1, 0));
+  RecordingOutput failed;
+  EXPECT_EQ(RunRead(arguments, kLatin1CodePage, failed), ExitCode::LibraryError);
+  EXPECT_EQ(failed.log, std::vector<std::wstring>{L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"});
+
+  arguments.command = CommandName::Batch;
+  arguments.file = L"rows.csv";
+  Install(Stored());
+  RecordingOutput batch;
+  EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n"), kLatin1CodePage, batch),
+            ExitCode::Mismatch);
+  EXPECT_EQ(batch.log, std::vector<std::wstring>{L"line 3: read back \"stored\", not the text written"});
+  fake::Reset();
+}
+
+TEST(Guarded, ReportsAFailureOfTheProgramItselfWithAMessageOfItsOwn) {
+  struct Thrown {
+    std::function<ExitCode()> command;
+    std::wstring log;
+  };
+  const Thrown cases[] = {
+      {[]() -> ExitCode { throw std::bad_alloc(); }, L"tessik: out of memory; the command did not finish"},
+      {[]() -> ExitCode { throw Exception(L"the block is gone"); }, L"tessik: the command failed: the block is gone"},
+      {[]() -> ExitCode { throw std::runtime_error("broken"); }, L"tessik: the command failed: broken"},
+  };
+  for (const Thrown& c : cases) {
+    RecordingOutput output;
+    EXPECT_EQ(Guarded(c.command, output), ExitCode::Unexpected);
+    EXPECT_EQ(output.log, std::vector<std::wstring>{c.log});
+  }
+  RecordingOutput quiet;
+  EXPECT_EQ(Guarded([] { return ExitCode::Mismatch; }, quiet), ExitCode::Mismatch);
+  EXPECT_TRUE(quiet.log.empty());
 }
 
 TEST(RunFind, PrintsTheCountOrNothing) {

@@ -46,6 +46,13 @@ TEST(JsonObject, KeepsTheOrderAndWritesNullForAMissingNumber) {
             L"{\"command\":\"read\",\"uid\":-1163005939,\"result\":null,\"text\":\"a,\\\"b\\\"\",\"ok\":false}");
 }
 
+TEST(JsonObject, WritesAPlainIntegerAsANumber) {
+  JsonObject json;
+  const std::size_t line = 41;
+  json.Add(L"line", static_cast<std::int64_t>(line));
+  EXPECT_EQ(json.Text(), L"{\"line\":41}");
+}
+
 TEST(Utf8, RoundTripsAndRejectsMalformedBytes) {
   const std::wstring text = L"Gr\u00FC\u00DFe \u4E2D";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);

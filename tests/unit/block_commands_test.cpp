@@ -45,7 +45,15 @@ struct Scenario {
   std::vector<std::string> calls;
   Thrown thrown = Thrown::Nothing;
   std::wstring message;
+  // How it ends when nothing is thrown: the step and the deciding library result.
+  CommandStep step = CommandStep::Ready;
+  std::optional<std::int32_t> result;
 
+  Scenario& Ends(CommandStep s, std::optional<std::int32_t> r) {
+    step = s;
+    result = r;
+    return *this;
+  }
   Scenario& FindResult(std::int32_t r) {
     library.find = r;
     return *this;
@@ -121,9 +129,9 @@ std::wstring ErrorLine(const wchar_t* hex) {
 
 PromptSeen ExpectedPrompt(Ask ask) {
   switch (ask) {
-    case Ask::Uid: return {L"Input", L"please input uid : ", L"-1163005939"};
-    case Ask::Block: return {L"Input", L"Please input write block index(0-4)", L"0"};
-    case Ask::Data: return {L"Input", L"Please input write data :", kSample};
+    case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939"};
+    case Ask::Block: return {Question::Block, L"Input", L"Please input write block index(0-4)", L"0"};
+    case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample};
   }
   return {};
 }
@@ -152,9 +160,9 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   // Taken inside the handler: whatever the command still owes the library must
   // have happened before its exception reached the caller.
   std::vector<fake::Call> callsWhenDone;
+  std::optional<CommandOutcome> outcome;
   try {
-    if (s.command == Command::Write) WriteBlock(host, kLatin1CodePage);
-    else ReadBlock(host, kLatin1CodePage);
+    outcome = s.command == Command::Write ? WriteBlock(host, kLatin1CodePage) : ReadBlock(host, kLatin1CodePage);
     callsWhenDone = fake::Library().calls;
   } catch (const EConvertError& e) {
     thrown = Thrown::ConvertError;
@@ -177,6 +185,22 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   EXPECT_EQ(thrown, s.thrown);
   EXPECT_EQ(message, s.message);
   EXPECT_TRUE(fake::OpensAndClosesBalance(callsWhenDone));
+  if (s.thrown != Thrown::Nothing) return;
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->step, s.step);
+  EXPECT_EQ(outcome->result, s.result);
+  // The bytes: what TSK_Write was handed, or what TSK_Read gave back up to its zero.
+  std::string bytes;
+  std::string readBuffer;
+  for (const auto& call : callsWhenDone) {
+    if (call.name == "TSK_Write") bytes = call.text;
+  }
+  if (s.command == Command::Read && outcome->Succeeded()) {
+    readBuffer = (s.library.readFill + std::string(kReadBufferSize, '\0')).substr(0, kReadBufferSize - 1);
+    bytes = readBuffer.substr(0, readBuffer.find('\0'));
+  }
+  EXPECT_EQ(outcome->bytes, bytes);
+  EXPECT_EQ(outcome->readBuffer, readBuffer);
 }
 
 using fake::CloseCall;
@@ -187,23 +211,49 @@ using fake::WriteCall;
 
 // Finding the dongles and asking for the identity, before anything is open.
 const Scenario kOpening[] = {
-    Write("WriteFindErrorIsShownInHex").FindResult(-5).Log({ErrorLine(L"FFFFFFFB")}).Calls({FindCall()}),
-    Read("ReadFindErrorIsShownInHex").FindResult(-5).Log({ErrorLine(L"FFFFFFFB")}).Calls({FindCall()}),
-    Write("WriteFindsNoDongle").FindResult(0).Log({L"ERROR: Not found any tessik"}).Calls({FindCall()}),
-    Read("ReadFindsNoDongle").FindResult(0).Log({L"ERROR: Not found any tessik"}).Calls({FindCall()}),
+    Write("WriteFindErrorIsShownInHex")
+        .Ends(CommandStep::Find, -5)
+        .FindResult(-5)
+        .Log({ErrorLine(L"FFFFFFFB")})
+        .Calls({FindCall()}),
+    Read("ReadFindErrorIsShownInHex")
+        .Ends(CommandStep::Find, -5)
+        .FindResult(-5)
+        .Log({ErrorLine(L"FFFFFFFB")})
+        .Calls({FindCall()}),
+    Write("WriteFindsNoDongle")
+        .Ends(CommandStep::Find, 0)
+        .FindResult(0)
+        .Log({L"ERROR: Not found any tessik"})
+        .Calls({FindCall()}),
+    Read("ReadFindsNoDongle")
+        .Ends(CommandStep::Find, 0)
+        .FindResult(0)
+        .Log({L"ERROR: Not found any tessik"})
+        .Calls({FindCall()}),
     Write("WriteCountsSixteenDonglesInHex")
+        .Ends(CommandStep::Operation, 0)
         .FindResult(16)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
         .Log({L"Find: 10 tessik;", kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
     Read("ReadCountsInUpperCaseHex")
+        .Ends(CommandStep::Operation, 0)
         .FindResult(0xAB)
         .ReadFill("x")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({L"Find: AB tessik;", kDataLine + L"x"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
-    Write("WriteUidCancelled").Answers({{Ask::Uid, kCancel}}).Log({kFoundOne}).Calls({FindCall()}),
-    Read("ReadUidCancelled").Answers({{Ask::Uid, kCancel}}).Log({kFoundOne}).Calls({FindCall()}),
+    Write("WriteUidCancelled")
+        .Ends(CommandStep::Uid, std::nullopt)
+        .Answers({{Ask::Uid, kCancel}})
+        .Log({kFoundOne})
+        .Calls({FindCall()}),
+    Read("ReadUidCancelled")
+        .Ends(CommandStep::Uid, std::nullopt)
+        .Answers({{Ask::Uid, kCancel}})
+        .Log({kFoundOne})
+        .Calls({FindCall()}),
     Write("WriteEchoesABadUidThenRejectsIt")
         .Answers({{Ask::Uid, L"12x"}})
         .Log({kFoundOne, L"12x"})
@@ -215,33 +265,40 @@ const Scenario kOpening[] = {
         .Calls({FindCall()})
         .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
     Write("WriteEchoesTheUidExactlyAsTyped")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"  +42"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, L"  +42", L"Write OK"})
         .Calls({FindCall(), OpenCall(42), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
     Write("WriteTakesAHexUidAsItsBitPattern")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, L"$FFFFFFFF", L"Write OK"})
         .Calls({FindCall(), OpenCall(-1), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
     Read("ReadTakesAHexUidAsItsBitPattern")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine})
         .Calls({FindCall(), OpenCall(-1), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Write("WriteOpenFailsAndNothingIsClosed")
+        .Ends(CommandStep::Open, -1)
         .OpenResult(-1)
         .Answers({{Ask::Uid, kUidTyped}})
         .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFF")})
         .Calls({FindCall(), OpenCall(kUid)}),
     Read("ReadOpenFailsAndNothingIsClosed")
+        .Ends(CommandStep::Open, -7)
         .OpenResult(-7)
         .Answers({{Ask::Uid, kUidTyped}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFF9")})
         .Calls({FindCall(), OpenCall(kUid)}),
     Write("WriteClosesHandleZero")
+        .Ends(CommandStep::Operation, 0)
         .OpenResult(0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(0, 0, "a"), CloseCall(0)}),
     Read("ReadClosesHandleZero")
+        .Ends(CommandStep::Operation, 0)
         .OpenResult(0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine})
@@ -251,14 +308,17 @@ INSTANTIATE_TEST_SUITE_P(Opening, BlockCommandTest, testing::ValuesIn(kOpening),
 
 const Scenario kWriting[] = {
     Write("FullRun")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
     Write("BlockCancelledCloses")
+        .Ends(CommandStep::Block, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
         .Log({kFoundOne, kUidTyped})
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
     Write("DataCancelledClosesWithoutWriting")
+        .Ends(CommandStep::Data, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kCancel}})
         .Log({kFoundOne, kUidTyped})
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
@@ -268,18 +328,22 @@ const Scenario kWriting[] = {
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
         .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
     Write("BlockNinePassedUnchecked")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}, {Ask::Data, L"nine"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 9, "nine"), CloseCall(kHandle)}),
     Write("BlockMinusOnePassedUnchecked")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}, {Ask::Data, L"minus"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, -1, "minus"), CloseCall(kHandle)}),
     Write("EmptyTextIsAnEmptyString")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"2"}, {Ask::Data, L""}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 2, ""), CloseCall(kHandle)}),
     Write("TextGoesThroughTheCodePage")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"1"}, {Ask::Data, L"Caf\u00E9 \u00FF"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 1, "Caf\xE9 \xFF"), CloseCall(kHandle)}),
@@ -291,11 +355,13 @@ const Scenario kWriting[] = {
                 L"The text contains characters that the system code page (28591) can not "
                 L"hold; nothing was written to the dongle"),
     Write("WriteFailureIsShownAndCloses")
+        .Ends(CommandStep::Operation, -3)
         .WriteResult(-3)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"4"}, {Ask::Data, L"text"}})
         .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFD")})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 4, "text"), CloseCall(kHandle)}),
     Write("PositiveWriteResultIsOk")
+        .Ends(CommandStep::Operation, 5)
         .WriteResult(5)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"text"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
@@ -305,11 +371,13 @@ INSTANTIATE_TEST_SUITE_P(Writing, BlockCommandTest, testing::ValuesIn(kWriting),
 
 const Scenario kReading[] = {
     Read("FullRunWithoutEcho")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("Stored line")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Stored line"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("BlockCancelledCloses")
+        .Ends(CommandStep::Block, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
         .Log({kFoundOne})
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
@@ -319,41 +387,49 @@ const Scenario kReading[] = {
         .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
         .Throws(Thrown::ConvertError, L"'1.5' is not a valid integer value"),
     Read("BlockNinePassedUnchecked")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("n")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}})
         .Log({kFoundOne, kDataLine + L"n"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 9), CloseCall(kHandle)}),
     Read("BlockMinusOnePassedUnchecked")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("m")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}})
         .Log({kFoundOne, kDataLine + L"m"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, -1), CloseCall(kHandle)}),
     Read("ReadFailureShowsNoDataAndCloses")
+        .Ends(CommandStep::Operation, -2)
         .ReadResult(-2)
         .ReadFill("junk")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"3"}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFFE")})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 3), CloseCall(kHandle)}),
     Read("EmptyBlockEndsWithTheBlank")
+        .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, L"Data read from the dongle: "})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("TextEndsAtTheFirstZero")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("abc\0def"s)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"abc"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("BytesGoThroughTheCodePage")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("Caf\xE9 \xFF")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Caf\u00E9 \u00FF"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("FullBlockOf512Bytes")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'A'))
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + std::wstring(512, L'A')})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("Unterminated513BytesShowOnly512")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'B') + "C")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + std::wstring(512, L'B')})
@@ -366,35 +442,124 @@ const std::wstring kNotExported = L"Can not run the command: Tessik.dll does not
 
 // A command that cannot run says what is missing and calls nothing.
 const Scenario kMissingEntries[] = {
-    Write("WriteLibraryNotLoaded").Missing({fake::kLibraryItself}).Log({kNotLoaded}),
-    Read("ReadLibraryNotLoaded").Missing({fake::kLibraryItself}).Log({kNotLoaded}),
+    Write("WriteLibraryNotLoaded")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({fake::kLibraryItself})
+        .Log({kNotLoaded}),
+    Read("ReadLibraryNotLoaded")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({fake::kLibraryItself})
+        .Log({kNotLoaded}),
     Write("NotLoadedAndNothingResolvedIsOneLine")
+        .Ends(CommandStep::Ready, std::nullopt)
         .Missing({fake::kLibraryItself, "TSK_Find", "TSK_Open", "TSK_Close", "TSK_Write", "TSK_Read"})
         .Log({kNotLoaded}),
-    Write("WriteRefusesWithoutTskWrite").Missing({"TSK_Write"}).Log({kNotExported + L"TSK_Write"}),
+    Write("WriteRefusesWithoutTskWrite")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Write"})
+        .Log({kNotExported + L"TSK_Write"}),
     Read("ReadRunsWithoutTskWrite")
+        .Ends(CommandStep::Operation, 0)
         .ReadFill("still readable")
         .Missing({"TSK_Write"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"still readable"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
-    Read("ReadRefusesWithoutTskRead").Missing({"TSK_Read"}).Log({kNotExported + L"TSK_Read"}),
+    Read("ReadRefusesWithoutTskRead")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Read"})
+        .Log({kNotExported + L"TSK_Read"}),
     Write("WriteRunsWithoutTskRead")
+        .Ends(CommandStep::Operation, 0)
         .Missing({"TSK_Read"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
         .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
-    Write("WriteRefusesWithoutTskFind").Missing({"TSK_Find"}).Log({kNotExported + L"TSK_Find"}),
-    Read("ReadRefusesWithoutTskOpen").Missing({"TSK_Open"}).Log({kNotExported + L"TSK_Open"}),
-    Write("WriteRefusesWithoutTskClose").Missing({"TSK_Close"}).Log({kNotExported + L"TSK_Close"}),
-    Read("ReadRefusesWithoutTskClose").Missing({"TSK_Close"}).Log({kNotExported + L"TSK_Close"}),
+    Write("WriteRefusesWithoutTskFind")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Find"})
+        .Log({kNotExported + L"TSK_Find"}),
+    Read("ReadRefusesWithoutTskOpen")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Open"})
+        .Log({kNotExported + L"TSK_Open"}),
+    Write("WriteRefusesWithoutTskClose")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Close"})
+        .Log({kNotExported + L"TSK_Close"}),
+    Read("ReadRefusesWithoutTskClose")
+        .Ends(CommandStep::Ready, std::nullopt)
+        .Missing({"TSK_Close"})
+        .Log({kNotExported + L"TSK_Close"}),
     Read("ReadNamesEveryMissingEntry")
+        .Ends(CommandStep::Ready, std::nullopt)
         .Missing({"TSK_Find", "TSK_Open", "TSK_Close", "TSK_Write", "TSK_Read"})
         .Log({kNotExported + L"TSK_Find, TSK_Open, TSK_Read, TSK_Close"}),
     Write("WriteNamesEveryMissingEntry")
+        .Ends(CommandStep::Ready, std::nullopt)
         .Missing({"TSK_Find", "TSK_Close", "TSK_Write"})
         .Log({kNotExported + L"TSK_Find, TSK_Write, TSK_Close"}),
 };
 INSTANTIATE_TEST_SUITE_P(MissingEntries, BlockCommandTest, testing::ValuesIn(kMissingEntries), ScenarioName);
+
+// A text is refused when its bytes in the library's code page are more than a read gives
+// back. Only the Win32 conversion knows multibyte code pages; the code page is given, as
+// Wine cannot run with UTF-8 as the system's.
+struct ByteLimitCase {
+  const char* name;
+  unsigned codePage;
+  std::wstring text;
+  std::size_t bytes;  // the text's bytes in that code page
+  bool written;
+};
+
+void PrintTo(const ByteLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class ByteLimitTest : public testing::TestWithParam<ByteLimitCase> {
+ protected:
+  void TearDown() override { fake::Reset(); }
+};
+
+TEST_P(ByteLimitTest, RefusesMoreBytesThanAReadGivesBack) {
+  if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
+  const ByteLimitCase& c = GetParam();
+  fake::Library() = {};
+  ASSERT_TRUE(fake::Install());
+  ScriptedHost host({kUidTyped, L"1", c.text});
+  std::wstring message;
+  try {
+    WriteBlock(host, c.codePage);
+  } catch (const EEncodingError& e) {
+    message = e.Message();
+  }
+  std::vector<std::string> described;
+  for (const auto& call : fake::Library().calls) described.push_back(call.Describe());
+  if (c.written) {
+    EXPECT_EQ(message, L"");
+    ASSERT_EQ(described.size(), 4u);
+    EXPECT_EQ(fake::Library().calls[2].text.size(), c.bytes);
+  } else {
+    EXPECT_EQ(message, L"The text needs " + std::to_wstring(c.bytes) + L" bytes in code page " +
+                           std::to_wstring(c.codePage) +
+                           L", more than the 512 a block gives back; nothing was written to the dongle");
+    EXPECT_EQ(described, (std::vector<std::string>{FindCall(), OpenCall(kUid), CloseCall(kHandle)}));
+  }
+}
+
+const std::wstring kHiragana = L"\u3042";  // three bytes in UTF-8, two in code page 932
+
+std::wstring Times(std::size_t n, const std::wstring& piece) {
+  std::wstring text;
+  for (std::size_t i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, ByteLimitTest,
+    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(255, kHiragana), 765, false},
+                    ByteLimitCase{"Utf8OneByteOverIsRefused", 65001, Times(171, kHiragana), 513, false},
+                    ByteLimitCase{"Utf8ExactlyFullIsWritten", 65001, Times(170, kHiragana) + L"ab", 512, true},
+                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(255, kHiragana), 510, true}),
+    [](const testing::TestParamInfo<ByteLimitCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

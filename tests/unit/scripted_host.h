@@ -12,6 +12,7 @@
 #include "app/command_host.h"
 
 struct PromptSeen {
+  Question question;
   std::wstring caption;
   std::wstring prompt;
   std::wstring initialText;
@@ -29,7 +30,7 @@ class ScriptedHost final : public CommandHost {
 
   void AddLogLine(std::wstring_view line) override;
   // A prompt beyond the script is recorded and answered with Cancel.
-  std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
+  std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
                                          std::wstring_view initialText) override;
 
   const std::vector<std::wstring>& Log() const { return log_; }

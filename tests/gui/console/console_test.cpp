@@ -107,6 +107,59 @@ TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
             "ber stdin\r\n");
 }
 
+// Standard input that gives no line writes nothing: the block keeps what it held.
+struct InputCase {
+  const char* name;
+  Streams streams;
+  DWORD exitCode;
+  std::string block;  // what the block holds afterwards
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardInput : public testing::TestWithParam<InputCase> {};
+
+TEST_P(StandardInput, GivesTheTextOrNothing) {
+  const InputCase& c = GetParam();
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  ASSERT_EQ(tessik.Run({L"write", L"--uid", L"1", L"--block", L"3", L"--text", L"before"}).exitCode, 0u);
+  fs::remove(tessik.JournalPath());
+
+  const TessikResult write = tessik.Run({L"write", L"--uid", L"1", L"--block", L"3", L"--text", L"-"}, c.streams);
+  EXPECT_EQ(write.exitCode, c.exitCode) << write.err;
+  if (c.exitCode != 0) {
+    EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "nothing was loaded";
+    EXPECT_NE(write.err.find("standard input"), std::string::npos) << write.err;
+  }
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tessik, StandardInput,
+                         testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
+                                         InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
+                                         InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
+                                         InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
+                                         InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
+                                         InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
+                                         InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""}),
+                         [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+
+// A result that cannot be delivered is a failure of its own.
+TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const Streams full{.output = fs::path(L"Z:\\dev\\full")};
+  for (const std::vector<std::wstring>& words : {std::vector<std::wstring>{L"find"},
+                                                 {L"read", L"--uid", L"1", L"--block", L"0"},
+                                                 {L"read", L"--uid", L"1", L"--block", L"0", L"--json"},
+                                                 {L"--version"}}) {
+    const TessikResult result = tessik.Run(words, full);
+    EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(words[0]) << ": " << result.err;
+    EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+  }
+}
+
 TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
   TessikFolder tessik;
   tessik.WriteState(kSeveralDongles);
@@ -168,16 +221,27 @@ const ExitCase kExitCases[] = {
      {L"read", L"--uid", L"1", L"--block", L"7", L"--json"},
      1,
      "{\"command\":\"read\",\"uid\":1,\"block\":7,\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
-     "\"ERROR: FFFFFFFB; Please refer to Developer Guide for error descriptions.\"}\r\n",
+     "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
     {"NoCommand", {}, 2, "", "no command given"},
+    {"BadUsageInJson",
+     {L"read", L"--json", L"--uid", L"1"},
+     2,
+     "{\"command\":null,\"ok\":false,\"message\":\"'read' needs the option --block\"}\r\n",
+     "'read' needs the option --block"},
+    {"BadNumberInJson",
+     {L"--json", L"read", L"--uid", L"1", L"--block=7q"},
+     2,
+     "{\"command\":\"read\",\"ok\":false,\"message\":\"--block: '7q' is not a valid integer value.\"}\r\n",
+     "tessik: --block: '7q' is not a valid integer value."},
     {"UidNotANumber",
      {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"},
      2,
      "",
      "'12x' is not a valid integer value."},
     {"BlockNotANumber", {L"read", L"--uid", L"1", L"--block", L"$G"}, 2, "", "'$G' is not a valid integer value."},
+    {"ReadBlockNotANumber", {L"read", L"--uid", L"1", L"--block", L"7q"}, 2, "", "'7q' is not a valid integer value."},
     {"TextNotInCodePage",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"\u4E2D"},
      2,
@@ -235,6 +299,9 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   if (c.library == Library::Simulator && c.exitCode != 0 && !result.err.empty() && c.exitCode != 2) {
     ExpectBalanced(tessik);
   }
+  if (c.exitCode == 2) {
+    EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "a usage error loads no library";
+  }
   if (c.exitCode == 2 || c.exitCode == 3) {
     // Nothing was written: the file is as the test left it.
     std::ifstream in(tessik.StateFile(), std::ios::binary);
@@ -253,7 +320,6 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   std::string csv = "uid,block,text\r\n";
   std::map<std::pair<int, int>, std::string> expectedBlocks;
   const int unknownUidRow = 40;
-  const int badNumberRow = 90;
   const int mismatchRow = 150;
   for (int row = 1; row <= 200; ++row) {
     int uid = 1 + row % 8;
@@ -266,8 +332,6 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
     std::string blockText = std::to_string(block);
     if (row == unknownUidRow) {
       uidText = "99";
-    } else if (row == badNumberRow) {
-      blockText = "1x";
     } else if (row == mismatchRow) {
       uidText = "$5";
     } else {
@@ -286,10 +350,9 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   // Row n is on line n + 1, after the header.
   const std::vector<std::string> err = LinesOf(result.err);
   const std::vector<std::string> expectedErr = {
-      "line 41: ERROR: FFFFFFFF; Please refer to Developer Guide for error descriptions.",
-      "line 91: '1x' is not a valid integer value.",
+      "line 41: TSK_Open failed with error -1 (FFFFFFFF)",
       "line 151: read back \"\", not the text written",
-      "197 written, 3 failed",
+      "198 written, 2 failed",
   };
   EXPECT_EQ(err, expectedErr);
   const std::vector<std::string> json = LinesOf(result.out);
@@ -297,6 +360,7 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   EXPECT_NE(json[149].find("\"uid\":5,\"block\":0,\"result\":0,"), std::string::npos) << json[149];
   EXPECT_NE(json[149].find("\"ok\":false"), std::string::npos) << json[149];
   EXPECT_NE(json[0].find("\"ok\":true"), std::string::npos) << json[0];
+  EXPECT_NE(json[0].find("\"line\":2,"), std::string::npos) << json[0];
 
   // Every written block holds the text of its last row.
   for (const auto& [where, text] : expectedBlocks) {
@@ -310,8 +374,8 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   for (const std::string& line : journal) {
     opened += line.starts_with("TSK_Open") && line.find(" -> -") == std::string::npos ? 1 : 0;
   }
-  // Write and read-back open the dongle once each; the bad block number is found after opening.
-  EXPECT_EQ(opened, 2u * 198 + 1 + expectedBlocks.size());
+  // Write and read-back open the dongle once each.
+  EXPECT_EQ(opened, 2u * 199 + expectedBlocks.size());
 }
 
 TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
@@ -322,7 +386,9 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
     std::string err;
   };
   const BadFile files[] = {
-      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing; nothing was written"},
+      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\r\ntessik: nothing was written"},
+      {"uid,block,text\n1,0,a\n1,1x,b\n",
+       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\r\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n2,0,\"open\n", "rows.csv: line 3: a quoted field has no closing quote"},
       {"uid,block,text\n1,0,a\n2,0\n", "rows.csv: line 3: expected 3 fields (uid,block,text), found 2"},
   };
@@ -335,7 +401,88 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
   }
   const TessikResult missing = tessik.Run({L"batch", L"no-such.csv"});
   EXPECT_EQ(missing.exitCode, 2u);
-  EXPECT_NE(missing.err.find("can not read the file no-such.csv"), std::string::npos) << missing.err;
+  // With the system's reason after it.
+  EXPECT_NE(missing.err.find("can not read the file no-such.csv: "), std::string::npos) << missing.err;
+}
+
+const std::string kThreeRows = "uid,block,text\r\n1,2,first\r\n2,2,second\r\n3,2,third\r\n";
+
+TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", kThreeRows);
+  ASSERT_EQ(tessik.Run({L"batch", L"..\\rows.csv"}).exitCode, 0u);
+  ASSERT_EQ(tessik.Run({L"write", L"--uid", L"2", L"--block", L"2", L"--text", L"changed"}).exitCode, 0u);
+  fs::remove(tessik.JournalPath());
+
+  const TessikResult check = tessik.Run({L"batch", L"..\\rows.csv", L"--check", L"--json"});
+  EXPECT_EQ(check.exitCode, 4u) << check.err;
+  EXPECT_EQ(LinesOf(check.err),
+            (std::vector<std::string>{"line 3: reads \"changed\", not the row's text", "2 match, 1 differ, 0 failed"}));
+  const std::vector<std::string> json = LinesOf(check.out);
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_NE(json[1].find("\"uid\":2,\"block\":2,\"result\":0,\"line\":3,"), std::string::npos) << json[1];
+  EXPECT_NE(json[1].find("\"ok\":false"), std::string::npos) << json[1];
+  const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
+  std::size_t reads = 0;
+  for (const std::string& line : journal) {
+    EXPECT_FALSE(line.starts_with("TSK_Write")) << line;
+    reads += line.starts_with("TSK_Read") ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 3u);
+  EXPECT_EQ(UnbalancedHandles(journal), "");
+}
+
+// The fixture library logs every call it gets; its reads all give "fixture".
+TEST(Batch, CheckCallsNoTskWriteInALibraryThatLogsEveryCall) {
+  TessikFolder tessik;
+  fs::path full = gui::Widen(GUI_FIXTURE_FULL_DLL);
+  full = fs::path(L"Z:" + full.wstring());
+  full.make_preferred();
+  tessik.ReplaceLibrary(&full);
+  const fs::path log = tessik.Folder().Root() / L"fixture.log";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TESSIK_FIXTURE_LOG", log.c_str()));
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,fixture\r\n2,1,other\r\n");
+  const TessikResult check = tessik.Run({L"batch", L"--check", L"..\\rows.csv"});
+  SetEnvironmentVariableW(L"TESSIK_FIXTURE_LOG", nullptr);
+  EXPECT_EQ(check.exitCode, 4u) << check.err;
+  EXPECT_NE(check.err.find("1 match, 1 differ, 0 failed"), std::string::npos) << check.err;
+  std::vector<std::string> calls;
+  for (const std::string& line : ReadLines(log)) {
+    if (line.starts_with("TSK_")) {
+      calls.push_back(line.substr(0, line.find(' ')));
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"TSK_Find", "TSK_Open", "TSK_Read", "TSK_Close", "TSK_Find", "TSK_Open",
+                                             "TSK_Read", "TSK_Close"}));
+}
+
+TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const TessikResult piped = tessik.Run({L"batch", L"-", L"--quiet"}, kThreeRows);
+  EXPECT_EQ(piped.exitCode, 0u) << piped.err;
+  EXPECT_EQ(piped.err, "") << "--quiet leaves out the log and the summary";
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\r\n");
+
+  tessik.WriteFile(L"open.csv", "uid,block,text\r\n1,4,held open\r\n");
+  const UniqueHandle editor(CreateFileW((tessik.Folder().Root() / L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(editor.Valid());
+  const TessikResult held = tessik.Run({L"batch", L"..\\open.csv"});
+  EXPECT_EQ(held.exitCode, 0u) << held.err;
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\r\n");
+}
+
+TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.ReplaceLibrary(nullptr);
+  tessik.WriteFile(L"rows.csv", kThreeRows);
+  const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv", L"--json"});
+  EXPECT_EQ(result.exitCode, 3u);
+  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\r\n");
 }
 
 }  // namespace

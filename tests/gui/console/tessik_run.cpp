@@ -87,10 +87,14 @@ void TessikFolder::ReplaceLibrary(const fs::path* library) const {
 }
 
 TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std::string& input) const {
+  return Run(words, Streams{.input = input});
+}
+
+TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const Streams& streams) const {
   const fs::path inFile = folder_.Root() / L"stdin.txt";
-  const fs::path outFile = folder_.Root() / L"stdout.txt";
+  const fs::path outFile = streams.output.value_or(folder_.Root() / L"stdout.txt");
   const fs::path errFile = folder_.Root() / L"stderr.txt";
-  WriteFile(inFile.wstring(), input);
+  WriteFile(inFile.wstring(), streams.input);
 
   std::wstring commandLine = Quoted(Exe().wstring());
   for (const std::wstring& word : words) {
@@ -100,8 +104,20 @@ TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std
       {{L"TESSIK_SIM_STATE", StateFile().wstring()}, {L"TESSIK_SIM_LOG", JournalPath().wstring()}});
   TessikResult result;
   {
-    const UniqueHandle in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
-    const UniqueHandle out = Inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    UniqueHandle in;
+    if (streams.from == Input::ClosedPipe) {
+      SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+      HANDLE reading = nullptr;
+      HANDLE writing = nullptr;
+      if (!CreatePipe(&reading, &writing, &inherit, 0)) {
+        throw std::runtime_error(gui::LastErrorMessage("cannot make a pipe"));
+      }
+      CloseHandle(writing);
+      in = UniqueHandle(reading);
+    } else {
+      in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
+    }
+    const UniqueHandle out = Inheritable(outFile, GENERIC_WRITE, streams.output ? OPEN_EXISTING : CREATE_ALWAYS);
     const UniqueHandle err = Inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -125,7 +141,7 @@ TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const std
     }
     GetExitCodeProcess(process.Get(), &result.exitCode);
   }
-  result.out = ReadAll(outFile);
+  result.out = streams.output ? std::string() : ReadAll(outFile);
   result.err = ReadAll(errFile);
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include "session.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ struct TessikResult {
   DWORD exitCode = 0;
   std::string out;  // bytes as written: UTF-8 with CR LF
   std::string err;
+};
+
+// Where tessik.exe's standard streams come from and go to, besides the usual files.
+enum class Input { File, ClosedPipe };
+struct Streams {
+  std::string input = {};               // the file's bytes
+  Input from = Input::File;             // ClosedPipe: a pipe whose writing end is closed
+  std::optional<fs::path> output = {};  // standard output opened there instead (e.g. Z:\\dev\\full)
 };
 
 class TessikFolder {
@@ -32,6 +41,7 @@ class TessikFolder {
 
   // Runs tessik.exe with these words; input is its standard input.
   TessikResult Run(const std::vector<std::wstring>& words, const std::string& input = {}) const;
+  TessikResult Run(const std::vector<std::wstring>& words, const Streams& streams) const;
 
  private:
   gui::RunFolder folder_;
