@@ -15,6 +15,7 @@
 
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "vcl/core/screen_fit.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
 #include "vcl/win32/controls.h"
@@ -86,6 +87,46 @@ TEST(AnsiText, BytesTheCodePageDoesNotDefineReadBackWithoutFailing) {
             L"b");
   EXPECT_EQ(FromAnsi("\xC3", CP_UTF8), L"\uFFFD");  // a sequence cut short
   EXPECT_EQ(FromAnsi(std::string("a\0b", 3), 1252), std::wstring(L"a\0b", 3));
+}
+
+struct ConversionFailure {
+  const char* name;
+  unsigned codePage;
+  std::wstring text;
+  bool systemFailed;  // else: a character the code page can not hold
+  std::wstring message;
+};
+
+// Wine has no GB18030 tables; no system has a code page 12345.
+const ConversionFailure kConversionFailures[] = {
+    {"NoSuchCodePage", 12345, L"abc", true,
+     L"The system can not convert the text to its code page (12345): error 87; nothing was written to the dongle"},
+    {"Gb18030UnderWine", 54936, L"abc", true,
+     L"The system can not convert the text to its code page (54936): error 87; nothing was written to the dongle"},
+    {"CharacterNotHeld", 1252, L"\u4E2D", false,
+     L"The text contains characters that the system code page (1252) can not hold; nothing was written to the "
+     L"dongle"},
+    {"LoneSurrogate", CP_UTF8, std::wstring(L"\xD800"), false,
+     L"The text contains characters that the system code page (65001) can not hold; nothing was written to the "
+     L"dongle"},
+};
+
+TEST(AnsiText, AFailureIsReportedForWhatItIs) {
+  for (const ConversionFailure& c : kConversionFailures) {
+    SCOPED_TRACE(c.name);
+    unsigned long systemError = 12345;
+    EXPECT_EQ(ToAnsi(c.text, c.codePage, &systemError), std::nullopt);
+    EXPECT_EQ(systemError != 0, c.systemFailed) << "error " << systemError;
+    try {
+      ToLibraryText(c.text, c.codePage);
+      ADD_FAILURE() << "no EEncodingError";
+    } catch (const EEncodingError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+  unsigned long systemError = 12345;
+  EXPECT_EQ(ToAnsi(L"ok", 1252, &systemError), std::optional<std::string>("ok"));
+  EXPECT_EQ(systemError, 0u);
 }
 
 TEST(Clipboard, HoldsTheCopiedText) {
@@ -283,6 +324,53 @@ PromptMeasure MeasurePrompt() {
   InputQuery(L"Input", L"please input uid : ", L"1");
   user.join();
   return measure;
+}
+
+struct PromptFrame {
+  RECT frame;
+  HWND owner;
+};
+
+// Opens a prompt with the given text, lets another thread note where it is and cancel it.
+PromptFrame PromptFrameFor(const std::wstring& text) {
+  const DWORD uiThread = GetCurrentThreadId();
+  PromptFrame seen{{}, nullptr};
+  std::thread user([&] {
+    if (HWND prompt = WaitForDialog(uiThread, L"Input")) {
+      GetWindowRect(prompt, &seen.frame);
+      seen.owner = GetWindow(prompt, GW_OWNER);
+      PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  InputQuery(L"Input", text, L"");
+  user.join();
+  return seen;
+}
+
+// A prompt whose text wraps grows, and is centred again where the dialog manager put it:
+// on the work area of its owner's monitor. Run also on the laptop screen whose taskbar
+// takes its bottom 40 pixels, where the screen's middle would be 20 pixels lower.
+TEST(Prompt, GrownPromptIsCentredOnTheWorkAreaOfItsOwnersMonitor) {
+  if (Application.MainWindow() == nullptr) {
+    LogForm* form = nullptr;
+    Application.CreateForm(form);
+    form->Show();
+  }
+  const HWND owner = Application.MainWindow();
+  const PromptFrame oneLine = PromptFrameFor(L"please input uid : ");
+  const PromptFrame grown =
+      PromptFrameFor(std::wstring(40, L'x') + L" " + std::wstring(40, L'y') + L" " + std::wstring(40, L'z'));
+  ASSERT_EQ(grown.owner, owner);
+  ASSERT_GT(grown.frame.bottom - grown.frame.top, oneLine.frame.bottom - oneLine.frame.top) << "it did not grow";
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  const RECT& f = grown.frame;
+  const Bounds placed{f.left, f.top, f.right - f.left, f.bottom - f.top};
+  const Bounds expected = CentreIn(placed, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  EXPECT_EQ(placed.left, expected.left);
+  EXPECT_EQ(placed.top, expected.top);
 }
 
 // The first layout on a screen of each DPI, as the tool lays out with its manifest's
