@@ -6,8 +6,9 @@
 // Extras are variants that tell where a difference comes from; the ratios are
 // always the tool's over the baseline's.
 //
-// The programs are started in turn (tool, baseline, extras, tool, ...) so that a
-// drift of the machine hits all of them alike. Each run is timed from just before
+// The programs are started in turn (tool, baseline, extras, tool, ...), each round
+// beginning one program later, so that a drift of the machine and the place in the
+// round hit all of them alike. Each run is timed from just before
 // CreateProcessW until WaitForInputIdle has returned and the main window is
 // visible; then the memory counters are read and the window is closed.
 #include <windows.h>
@@ -120,7 +121,7 @@ void PrintFigure(const char* title, const char* unit, const std::vector<Program>
                 *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
   }
   const double ratio = tool / baseline;
-  // Each tool run over the baseline run right after it: both saw much the same load of the machine.
+  // Each tool run over the baseline run of the same round: both saw much the same load of the machine.
   std::printf("  ratio tool/baseline %.3f (median of the run-by-run ratios %.3f)", ratio,
               PairedRatio(programs[0].*values, programs[1].*values));
   if (target > 0) std::printf("   target <= %.2f: %s", target, ratio <= target ? "met" : "MISSED");
@@ -156,8 +157,12 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring environment = bench::BenchEnvironment(folder.Root() / L"state.txt");
 
     for (Program& program : programs) RunOnce(program, folder.WorkDir(), environment, false);
+    // Each round starts one program later: the one started first after a round's last
+    // close would otherwise always meet the same state of Wine's own processes.
     for (int run = 0; run < options.runs; ++run) {
-      for (Program& program : programs) RunOnce(program, folder.WorkDir(), environment, true);
+      for (std::size_t i = 0; i < programs.size(); ++i) {
+        RunOnce(programs[(static_cast<std::size_t>(run) + i) % programs.size()], folder.WorkDir(), environment, true);
+      }
     }
 
     std::printf("%d alternating runs each, after one warm-up run each\n", options.runs);

@@ -13,14 +13,18 @@ inline constexpr unsigned kLatin1CodePage = 28591;
 unsigned AnsiCodePage();
 
 // Nothing when a character has no exact counterpart in the code page; the
-// system would otherwise put '?', U+FFFD or a look-alike in its place.
-std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage = AnsiCodePage());
+// system would otherwise put '?', U+FFFD or a look-alike in its place. Nothing
+// too when the system can not convert at all (e.g. a code page it does not
+// have): then *systemError is set to its error code, else to 0.
+std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage = AnsiCodePage(),
+                                  unsigned long* systemError = nullptr);
 
 // Never fails: bytes the code page does not define read back as U+FFFD.
 std::wstring FromAnsi(std::string_view bytes, unsigned codePage = AnsiCodePage());
 
 // The text a client library is handed. Throws EEncodingError naming the code page
-// when a character cannot be held, so that nothing is written in its place.
+// when a character cannot be held, so that nothing is written in its place, or
+// naming the system's error code when the system could not convert at all.
 std::string ToLibraryText(std::wstring_view text, unsigned codePage);
 
 // The bytes a client library gave back, as text.

@@ -4,7 +4,8 @@
 
 unsigned AnsiCodePage() { return kLatin1CodePage; }
 
-std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage) {
+std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage, unsigned long* systemError) {
+  if (systemError != nullptr) *systemError = 0;
   if (codePage != kLatin1CodePage && !text.empty()) return std::nullopt;
   std::string bytes;
   for (const wchar_t c : text) {

@@ -26,37 +26,52 @@ Kind KindOf(unsigned codePage) {
   return Kind::Table;
 }
 
-// The size WideCharToMultiByte reports, or nothing if a character was lost.
-std::optional<std::string> Convert(std::wstring_view text, unsigned codePage, DWORD flags, BOOL* usedDefault) {
+// The error of a failed WideCharToMultiByte: 0 for a character that could not be held.
+DWORD FailureOfLastCall() {
+  const DWORD error = GetLastError();
+  return error == ERROR_NO_UNICODE_TRANSLATION ? 0 : error;
+}
+
+// The bytes WideCharToMultiByte gives, or nothing if a character was lost or the call failed.
+std::optional<std::string> Convert(std::wstring_view text, unsigned codePage, DWORD flags, BOOL* usedDefault,
+                                   DWORD& systemError) {
   const int wideLength = static_cast<int>(text.size());
   const int size = WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefault);
+  if (size <= 0) systemError = FailureOfLastCall();
   if (size <= 0 || (usedDefault != nullptr && *usedDefault)) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   const int written =
       WideCharToMultiByte(codePage, flags, text.data(), wideLength, bytes.data(), size, nullptr, usedDefault);
+  if (written <= 0) systemError = FailureOfLastCall();
   if (written != size || (usedDefault != nullptr && *usedDefault)) return std::nullopt;
   return bytes;
+}
+
+std::optional<std::string> ToAnsiOf(std::wstring_view text, unsigned codePage, DWORD& systemError) {
+  switch (KindOf(codePage)) {
+    case Kind::Table: {
+      BOOL usedDefault = FALSE;
+      return Convert(text, codePage, WC_NO_BEST_FIT_CHARS, &usedDefault, systemError);
+    }
+    case Kind::Unicode: return Convert(text, codePage, WC_ERR_INVALID_CHARS, nullptr, systemError);
+    case Kind::NoFlags: {
+      auto bytes = Convert(text, codePage, 0, nullptr, systemError);
+      if (bytes && FromAnsi(*bytes, codePage) != text) return std::nullopt;
+      return bytes;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 unsigned AnsiCodePage() { return GetACP(); }
 
-std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage) {
-  if (text.empty()) return std::string();
-  switch (KindOf(codePage)) {
-    case Kind::Table: {
-      BOOL usedDefault = FALSE;
-      return Convert(text, codePage, WC_NO_BEST_FIT_CHARS, &usedDefault);
-    }
-    case Kind::Unicode: return Convert(text, codePage, WC_ERR_INVALID_CHARS, nullptr);
-    case Kind::NoFlags: {
-      auto bytes = Convert(text, codePage, 0, nullptr);
-      if (bytes && FromAnsi(*bytes, codePage) != text) return std::nullopt;
-      return bytes;
-    }
-  }
-  return std::nullopt;
+std::optional<std::string> ToAnsi(std::wstring_view text, unsigned codePage, unsigned long* systemError) {
+  DWORD error = 0;
+  auto bytes = text.empty() ? std::string() : ToAnsiOf(text, codePage, error);
+  if (systemError != nullptr) *systemError = error;
+  return bytes;
 }
 
 std::wstring FromAnsi(std::string_view bytes, unsigned codePage) {

@@ -1,5 +1,6 @@
 // The system's code-page conversion (runtime/ansi_text_win32.cpp), inside a Win32
-// process: each kind of code page keeps what it holds and refuses the rest.
+// process: each kind of code page keeps what it holds and refuses the rest, and a
+// failure is reported for what it is.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "runtime/ansi_text.h"
+#include "runtime/exception.h"
 
 namespace {
 
@@ -71,6 +73,46 @@ TEST(AnsiText, BytesTheCodePageDoesNotDefineReadBackWithoutFailing) {
             L"b");
   EXPECT_EQ(FromAnsi("\xC3", CP_UTF8), L"\uFFFD");  // a sequence cut short
   EXPECT_EQ(FromAnsi(std::string("a\0b", 3), 1252), std::wstring(L"a\0b", 3));
+}
+
+struct ConversionFailure {
+  const char* name;
+  unsigned codePage;
+  std::wstring text;
+  bool systemFailed;  // else: a character the code page can not hold
+  std::wstring message;
+};
+
+// Wine has no GB18030 tables; no system has a code page 12345.
+const ConversionFailure kConversionFailures[] = {
+    {"NoSuchCodePage", 12345, L"abc", true,
+     L"The system can not convert the text to its code page (12345): error 87; nothing was written to the dongle"},
+    {"Gb18030UnderWine", 54936, L"abc", true,
+     L"The system can not convert the text to its code page (54936): error 87; nothing was written to the dongle"},
+    {"CharacterNotHeld", 1252, L"\u4E2D", false,
+     L"The text contains characters that the system code page (1252) can not hold; nothing was written to the "
+     L"dongle"},
+    {"LoneSurrogate", CP_UTF8, std::wstring(L"\xD800"), false,
+     L"The text contains characters that the system code page (65001) can not hold; nothing was written to the "
+     L"dongle"},
+};
+
+TEST(AnsiText, AFailureIsReportedForWhatItIs) {
+  for (const ConversionFailure& c : kConversionFailures) {
+    SCOPED_TRACE(c.name);
+    unsigned long systemError = 12345;
+    EXPECT_EQ(ToAnsi(c.text, c.codePage, &systemError), std::nullopt);
+    EXPECT_EQ(systemError != 0, c.systemFailed) << "error " << systemError;
+    try {
+      ToLibraryText(c.text, c.codePage);
+      ADD_FAILURE() << "no EEncodingError";
+    } catch (const EEncodingError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+  unsigned long systemError = 12345;
+  EXPECT_EQ(ToAnsi(L"ok", 1252, &systemError), std::optional<std::string>("ok"));
+  EXPECT_EQ(systemError, 0u);
 }
 
 }  // namespace

@@ -41,4 +41,29 @@ TEST(ScreenFit, MovesTheWindowJustEnoughToLieInTheWorkArea) {
   }
 }
 
+struct CentreCase {
+  const char* name;
+  Bounds window;  // only its size counts
+  Bounds area;
+  Bounds expected;
+};
+
+const CentreCase kCentreCases[] = {
+    {"PrimaryMonitor", {0, 0, 400, 200}, {0, 0, 1280, 1024}, {440, 412, 400, 200}},
+    // The owner on a second monitor right of a 1280x1024 primary: not the primary's middle.
+    {"SecondMonitor", {440, 412, 400, 200}, {1280, 0, 1920, 1080}, {2040, 440, 400, 200}},
+    {"MonitorLeftOfThePrimary", {0, 0, 400, 200}, {-1024, 0, 1024, 768}, {-712, 284, 400, 200}},
+    // A taskbar on top takes 40 pixels: centred in what is left.
+    {"WorkAreaBelowATopTaskbar", {0, 0, 400, 200}, {0, 40, 1280, 984}, {440, 432, 400, 200}},
+    // Taller than the area: the caption stays on it.
+    {"TallerThanTheArea", {0, 0, 400, 900}, {0, 0, 1366, 728}, {483, 0, 400, 900}},
+};
+
+TEST(ScreenFit, CentresTheWindowOnTheGivenArea) {
+  for (const CentreCase& c : kCentreCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CentreIn(c.window, c.area), c.expected);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "runtime/exception.h"
 #include "runtime/exported_function.h"
 #include "tests/designed_window.h"
+#include "vcl/core/screen_fit.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
 #include "vcl/win32/controls.h"
@@ -242,6 +243,53 @@ PromptMeasure MeasurePrompt() {
   InputQuery(L"Input", L"please input uid : ", L"1");
   user.join();
   return measure;
+}
+
+struct PromptFrame {
+  RECT frame;
+  HWND owner;
+};
+
+// Opens a prompt with the given text, lets another thread note where it is and cancel it.
+PromptFrame PromptFrameFor(const std::wstring& text) {
+  const DWORD uiThread = GetCurrentThreadId();
+  PromptFrame seen{{}, nullptr};
+  std::thread user([&] {
+    if (HWND prompt = WaitForDialog(uiThread, L"Input")) {
+      GetWindowRect(prompt, &seen.frame);
+      seen.owner = GetWindow(prompt, GW_OWNER);
+      PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  InputQuery(L"Input", text, L"");
+  user.join();
+  return seen;
+}
+
+// A prompt whose text wraps grows, and is centred again where the dialog manager put it:
+// on the work area of its owner's monitor. Run also on the laptop screen whose taskbar
+// takes its bottom 40 pixels, where the screen's middle would be 20 pixels lower.
+TEST(Prompt, GrownPromptIsCentredOnTheWorkAreaOfItsOwnersMonitor) {
+  if (Application.MainWindow() == nullptr) {
+    LogForm* form = nullptr;
+    Application.CreateForm(form);
+    form->Show();
+  }
+  const HWND owner = Application.MainWindow();
+  const PromptFrame oneLine = PromptFrameFor(L"please input uid : ");
+  const PromptFrame grown =
+      PromptFrameFor(std::wstring(40, L'x') + L" " + std::wstring(40, L'y') + L" " + std::wstring(40, L'z'));
+  ASSERT_EQ(grown.owner, owner);
+  ASSERT_GT(grown.frame.bottom - grown.frame.top, oneLine.frame.bottom - oneLine.frame.top) << "it did not grow";
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  const RECT& f = grown.frame;
+  const Bounds placed{f.left, f.top, f.right - f.left, f.bottom - f.top};
+  const Bounds expected = CentreIn(placed, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  EXPECT_EQ(placed.left, expected.left);
+  EXPECT_EQ(placed.top, expected.top);
 }
 
 // The first layout on a screen of each DPI, as the tool lays out with its manifest's

@@ -28,6 +28,13 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines) {
   return text;
 }
 
+// A right-click on the list's own scroll bars: the system's menu for them, not ours.
+bool OnScrollBar(HWND list, LPARAM screenPoint) {
+  if (screenPoint == -1) return false;
+  const LRESULT hit = SendMessageW(list, WM_NCHITTEST, 0, screenPoint);
+  return hit == HTVSCROLL || hit == HTHSCROLL;
+}
+
 }  // namespace
 
 void TControl::CreateWindowFor(HWND parent, int id, const wchar_t* className, const wchar_t* text, DWORD style,
@@ -47,9 +54,16 @@ void TControl::Place(int dpi, HFONT font) {
 void TListBox::Create(HWND parent, int id, const ListBoxDesign& design) {
   itemHeight_ = design.itemHeight;
   // Without LBS_NOINTEGRALHEIGHT the list would shrink to whole items and lose its designed height.
+#ifdef BENCH_LEAVE_OUT_HSCROLL
+  CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                  design.bounds);
+#else
   CreateWindowFor(parent, id, L"ListBox", L"", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
                   design.bounds);
+#endif
+#ifndef BENCH_LEAVE_OUT_SUBCLASS
   SetWindowSubclass(Handle(), &TListBox::CopyingProc, 0, reinterpret_cast<DWORD_PTR>(this));
+#endif
 }
 
 void TListBox::Place(int dpi, HFONT font) {
@@ -112,11 +126,42 @@ std::vector<std::wstring> TListBox::SelectedLines() const {
   return {Line(selected)};
 }
 
+void TListBox::SelectLineAt(POINT screenPoint) {
+  POINT at = screenPoint;
+  ScreenToClient(Handle(), &at);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  if (!PtInRect(&client, at)) return;
+  // Every line has the same height; LB_ITEMFROMPOINT would give only 16 bits of the index.
+  const auto height = static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0));
+  if (height <= 0) return;
+  const auto line = static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0)) + at.y / height;
+  // Below the last line the selection stays as it is.
+  if (line < SendMessageW(Handle(), LB_GETCOUNT, 0, 0)) SendMessageW(Handle(), LB_SETCURSEL, line, 0);
+}
+
+POINT TListBox::KeyboardMenuPoint() const {
+  // Under the selected line while it is in view, else at the control's corner.
+  POINT at{0, 0};
+  const auto selected = static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+  RECT line, client;
+  GetClientRect(Handle(), &client);
+  if (selected != LB_ERR &&
+      SendMessageW(Handle(), LB_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&line)) != LB_ERR &&
+      line.bottom > client.top && line.bottom <= client.bottom) {
+    at = {line.left, line.bottom};
+  }
+  ClientToScreen(Handle(), &at);
+  return at;
+}
+
 void TListBox::ShowContextMenu(LPARAM screenPoint) {
   POINT at{static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
-  if (screenPoint == -1) {  // from the keyboard: open at the control's corner
-    at = {0, 0};
-    ClientToScreen(Handle(), &at);
+  if (screenPoint == -1) {  // from the keyboard: Shift+F10 or the Menu key
+    at = KeyboardMenuPoint();
+  } else {
+    // As in a file list: the line right-clicked is the one "Copy" copies.
+    SelectLineAt(at);
   }
   UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
@@ -144,7 +189,7 @@ LRESULT CALLBACK TListBox::CopyingProc(HWND window, UINT message, WPARAM wParam,
       if (!selected.empty()) CopyTextToClipboard(window, JoinLines(selected));
       return 0;
     }
-    if (message == WM_CONTEXTMENU) {
+    if (message == WM_CONTEXTMENU && !OnScrollBar(window, lParam)) {
       list.ShowContextMenu(lParam);
       return 0;
     }

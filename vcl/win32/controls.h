@@ -52,7 +52,11 @@ class TListBox : public TControl {
   // Ctrl+C and the context menu copy lines to the clipboard.
   static LRESULT CALLBACK CopyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                       DWORD_PTR self);
+  // The menu at the pointer (a right-click first selects the line under it) or, from
+  // the keyboard (-1), under the selected line.
   void ShowContextMenu(LPARAM screenPoint);
+  void SelectLineAt(POINT screenPoint);
+  POINT KeyboardMenuPoint() const;
   std::wstring Line(int index) const;
   // Keeps the horizontal scroll extent at least as wide as line in the list's font.
   void WidenFor(const std::wstring& line);

@@ -16,8 +16,10 @@ void RegisterFormClass(const FormDesign& design, WNDPROC windowProc) {
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon));
+#ifndef BENCH_LEAVE_OUT_SMALL_ICON
   windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(design.icon), IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+#endif
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = className;
@@ -35,7 +37,9 @@ void TForm::Create() {
   const Bounds& b = design_.bounds;
   CreateWindowExW(0, design_.className, design_.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, b.left, b.top, b.width,
                   b.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+#ifndef BENCH_LEAVE_OUT_SCREEN_FIT
   if (handle_ != nullptr) PlaceOnScreen();
+#endif
 }
 
 void TForm::PlaceOnScreen() {
@@ -45,10 +49,12 @@ void TForm::PlaceOnScreen() {
   Bounds placed = scaled;
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
+#ifndef BENCH_LEAVE_OUT_MONITOR
   if (GetMonitorInfoW(MonitorFromPoint(POINT{b.left, b.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
     const RECT& work = monitor.rcWork;
     placed = MoveInto(scaled, {work.left, work.top, work.right - work.left, work.bottom - work.top});
   }
+#endif
   SetWindowPos(handle_, nullptr, placed.left, placed.top, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -89,7 +95,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       CreateComponents();
       // No WM_DPICHANGED comes at creation: the window's own DPI is asked for.
+#ifdef BENCH_LEAVE_OUT_DPI
+      Rescale(96);
+#else
       Rescale(WindowDpi(handle_));
+#endif
       if (OnCreate) OnCreate();
       return 0;
     case WM_DPICHANGED: {
@@ -109,6 +119,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const TControl* focused = ComponentOf(GetFocus());
       return focused && focused->IsPushButton() ? MAKELRESULT(GetDlgCtrlID(focused->Handle()), DC_HASDEFID) : 0;
     }
+#ifndef BENCH_LEAVE_OUT_FOCUS
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
@@ -118,6 +129,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SETFOCUS: RestoreFocus(); return 0;
+#endif
     case WM_CLOSE:
       if (!CanClose()) return 0;
       if (OnClose) OnClose();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "vcl/core/screen_fit.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/dialog_template.h"
 #include "vcl/win32/dpi.h"
@@ -61,11 +62,16 @@ void FitPrompt(HWND dialog) {
   }
   RECT frame;
   GetWindowRect(dialog, &frame);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top + extra;
-  // Keep it centred on the screen after growing.
-  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+  Bounds grown{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top + extra};
+  // Centred again where DS_CENTER put it: on the work area of the owner's monitor.
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    grown = CentreIn(grown, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  SetWindowPos(dialog, nullptr, grown.left, grown.top, grown.width, grown.height, SWP_NOZORDER);
 }
 
 INT_PTR HandlePromptMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

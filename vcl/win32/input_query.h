@@ -7,6 +7,7 @@
 
 // The edited text on OK (possibly empty); nothing on Cancel or when the dialog
 // is closed. The edit box starts with initialText all selected and takes at most
-// 255 characters. The dialog is centred on the screen, owned by the main form.
+// 255 characters. The dialog is owned by the main form and centred on the work area
+// of its monitor, also after growing for a long prompt.
 std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
                                        std::wstring_view initialText);

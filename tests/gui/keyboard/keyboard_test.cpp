@@ -448,24 +448,47 @@ HWND FindMenu(DWORD processId) {
 
 enum class Copied { SelectedLine, AllLines, Nothing };
 
+constexpr int kFromKeyboard = -1;   // WM_CONTEXTMENU with -1, as Shift+F10 and the Menu key send it
+constexpr int kBelowTheLines = -2;  // a right-click on the empty part of the log
+
 struct MenuCase {
   const char* name;
-  int selected;            // LB_SETCURSEL; -1: none
-  bool fromKeyboard;       // WM_CONTEXTMENU with -1 (Shift+F10) instead of a point
+  int selected;            // LB_SETCURSEL before the menu; -1: none
+  int clicked;             // the line right-clicked, or one of the two above
   std::vector<UINT> keys;  // posted to the menu window
   Copied copied;
+  int selectedAfter;  // the line selected once the menu is gone
 };
 
 void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 // The first Down highlights "Copy", the second "Copy all".
 const MenuCase kMenuCases[] = {
-    {"CopyAllWithNothingSelected", -1, false, {VK_DOWN, VK_DOWN, VK_RETURN}, Copied::AllLines},
-    {"CopyAllWithALineSelected", 1, true, {VK_DOWN, VK_DOWN, VK_RETURN}, Copied::AllLines},
-    {"CopySelectedLine", 3, false, {VK_DOWN, VK_RETURN}, Copied::SelectedLine},
-    {"CopySelectedLineFromKeyboardMenu", 4, true, {VK_DOWN, VK_RETURN}, Copied::SelectedLine},
-    {"EscapeCopiesNothing", 2, false, {VK_ESCAPE}, Copied::Nothing},
+    {"CopyAllWithNothingSelected", -1, kBelowTheLines, {VK_DOWN, VK_DOWN, VK_RETURN}, Copied::AllLines, -1},
+    {"CopyAllWithALineSelected", 1, kFromKeyboard, {VK_DOWN, VK_DOWN, VK_RETURN}, Copied::AllLines, 1},
+    {"RightClickSelectsTheLineUnderThePointer", 3, 1, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 1},
+    {"RightClickWithNothingSelected", -1, 2, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 2},
+    {"RightClickBelowTheLinesKeepsTheSelection", 3, kBelowTheLines, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 3},
+    {"CopySelectedLineFromKeyboardMenu", 4, kFromKeyboard, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 4},
+    {"EscapeCopiesNothing", 0, 2, {VK_ESCAPE}, Copied::Nothing, 2},
 };
+
+RECT ClientOnScreen(HWND window) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The screen point in the middle of a line of the list, or just below its last line.
+POINT PointAtLine(HWND list, int line) {
+  const RECT client = ClientOnScreen(list);
+  const auto height = static_cast<int>(gui::Send(list, LB_GETITEMHEIGHT));
+  const auto top = static_cast<int>(gui::Send(list, LB_GETTOPINDEX));
+  const auto count = static_cast<int>(gui::Send(list, LB_GETCOUNT));
+  POINT at{client.left + 20, client.top + ((line == kBelowTheLines ? count : line) - top) * height + height / 2};
+  return at;
+}
 
 class ContextMenuTest : public CopyTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -474,22 +497,68 @@ TEST_P(ContextMenuTest, ChosenItemCopies) {
   const HWND list = session_.List();
   SetClipboard(kSentinel);
   gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
-  const gui::Rect at = gui::WindowRect(list);
-  const LPARAM point = c.fromKeyboard ? -1 : MAKELPARAM(at.left + 20, at.top + 20);
+  const POINT at = PointAtLine(list, c.clicked);
+  const LPARAM point = c.clicked == kFromKeyboard ? -1 : MAKELPARAM(at.x, at.y);
   gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), point);
   const HWND menu = gui::PollOrThrow([&] { return FindMenu(session_.Pid()); }, "the popup menu");
+  if (c.clicked == kFromKeyboard) {
+    // Opened under the selected line, not at the list's corner.
+    const POINT line = PointAtLine(list, c.selected);
+    const auto height = static_cast<int>(gui::Send(list, LB_GETITEMHEIGHT));
+    EXPECT_EQ(gui::WindowRect(menu).top, line.y - height / 2 + height) << "the menu is not under the selected line";
+  } else {
+    EXPECT_EQ(gui::WindowRect(menu).top, at.y) << "the menu is not at the pointer";
+  }
   for (const UINT key : c.keys) {
     Press(menu, key);
   }
   ASSERT_TRUE(gui::Poll([&] { return FindMenu(session_.Pid()) == nullptr; })) << "the menu is still up";
   gui::Sync(list);  // the copy happens after the menu loop returns
 
+  EXPECT_EQ(gui::Send(list, LB_GETCURSEL), c.selectedAfter);
   const std::wstring expected = c.copied == Copied::AllLines       ? Joined(log_)
-                                : c.copied == Copied::SelectedLine ? log_[static_cast<size_t>(c.selected)]
+                                : c.copied == Copied::SelectedLine ? log_[static_cast<size_t>(c.selectedAfter)]
                                                                    : kSentinel;
   EXPECT_EQ(ClipboardText(), expected);
   // The window goes on working after the menu.
   EXPECT_EQ(ReadBlock(session_, 2).back(), kReadLabel + L"copied");
+}
+
+// The scroll bars are the system's: a right-click there opens no menu of the log's
+// and leaves the selection, while one on a line of the same log opens it.
+TEST_F(CopyTest, ScrollBarsKeepTheirOwnMenu) {
+  const HWND list = session_.List();
+  // Lines enough for the vertical scroll bar, one wide enough for the horizontal one.
+  for (int i = 0; i < 40; ++i) {
+    const std::wstring line = i == 0 ? std::wstring(300, L'w') : L"filler " + std::to_wstring(i);
+    gui::Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  }
+  // The tool widens its scroll extent only for the lines it adds itself.
+  gui::Send(list, LB_SETHORIZONTALEXTENT, 2000);
+  gui::Send(list, LB_SETCURSEL, 1);
+  RECT frame{};
+  GetWindowRect(list, &frame);
+  const RECT client = ClientOnScreen(list);
+  const POINT onVertical{(client.right + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  const POINT onHorizontal{(frame.left + frame.right) / 2, (client.bottom + frame.bottom) / 2};
+  for (const POINT at : {onVertical, onHorizontal}) {
+    SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+    const LRESULT hit = gui::Send(list, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(hit == HTVSCROLL || hit == HTHSCROLL) << "not on a scroll bar: hit test " << hit;
+    gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
+    gui::Sync(list);
+    EXPECT_EQ(FindMenu(session_.Pid()), nullptr) << "the log's menu opened on its scroll bar";
+    if (const HWND menu = FindMenu(session_.Pid())) {
+      Press(menu, VK_ESCAPE);
+      gui::Poll([&] { return FindMenu(session_.Pid()) == nullptr; });
+    }
+    EXPECT_EQ(gui::Send(list, LB_GETCURSEL), 1);
+  }
+  const POINT onLine = PointAtLine(list, 2);
+  gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(onLine.x, onLine.y));
+  const HWND menu = gui::PollOrThrow([&] { return FindMenu(session_.Pid()); }, "the popup menu");
+  Press(menu, VK_ESCAPE);
+  ASSERT_TRUE(gui::Poll([&] { return FindMenu(session_.Pid()) == nullptr; })) << "the menu is still up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, ContextMenuTest, ::testing::ValuesIn(kMenuCases),
