@@ -43,6 +43,7 @@ std::wstring ModulePath(HMODULE loaded) {
   return std::wstring(path, length < MAX_PATH * 4 ? length : 0);
 }
 
+// This library's module, found by an address inside it; no reference is taken.
 HMODULE Self() noexcept {
   HMODULE self = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
