@@ -26,8 +26,8 @@ void Detach(bool byFreeLibrary) noexcept {
 
 }  // namespace
 
-// Opens the journal, announces it and loads the real library; refuses to load
-// without one, so the program sees no library rather than a mute one.
+// Opens the journal and announces it; nothing here loads a library or waits on
+// another thread (the loader lock is held). The real library comes with the first call.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   using namespace tessik::trace;
   switch (reason) {
@@ -41,10 +41,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
       tessik::sim::JournalLine line;
       StartLine(line, "DLL_PROCESS_ATTACH");
       WriteLine(line);
-      if (!LoadRealLibrary(module)) {
-        CloseJournal();
-        return FALSE;
-      }
       break;
     }
     case DLL_PROCESS_DETACH: Detach(reserved == nullptr); break;

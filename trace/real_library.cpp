@@ -13,11 +13,14 @@ namespace {
 
 RealEntries entries;
 LibraryModule module = nullptr;
+INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
 
 template <typename Entry>
 void Resolve(Entry& entry, const char* name) {
   entry = FindExport<Entry>(module, name);
 }
+
+constexpr const wchar_t* kEveryCallFails = L"; every call answers -100 (MissingEntry)";
 
 std::wstring RealFileName() {
   wchar_t named[MAX_PATH * 4];
@@ -39,29 +42,36 @@ std::wstring ModulePath(HMODULE loaded) {
   return std::wstring(path, length < MAX_PATH * 4 ? length : 0);
 }
 
-}  // namespace
+// This library's module, found by an address inside it; no reference is taken.
+HMODULE Self() noexcept {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&Self), &self);
+  return self;
+}
 
-const RealEntries& Real() noexcept { return entries; }
-
-bool LoadRealLibrary(void* self) noexcept {
+// Without a real library every entry stays null, so every call answers MissingEntry.
+void LoadRealLibrary() noexcept {
   try {
     const std::wstring name = RealFileName();
     if (!IsSafeName(name)) {
-      WriteNote(L"TESSIK_TRACE_REAL must be a file name beside the program or a full path, not " + name);
-      return false;
+      WriteNote(L"TESSIK_TRACE_REAL must be a file name beside the program or a full path, not " + name +
+                kEveryCallFails);
+      return;
     }
     module = LoadClientLibrary(name);
     if (module == nullptr) {
       const DWORD error = GetLastError();
-      WriteNote(L"cannot load the real library " + name + L": Windows error " + std::to_wstring(error));
-      return false;
+      WriteNote(L"cannot load the real library " + name + L": Windows error " + std::to_wstring(error) +
+                kEveryCallFails);
+      return;
     }
-    if (module == self) {
+    if (module == Self()) {
       // Loading ourselves again would forward every call to itself.
       FreeClientLibrary(module);
       module = nullptr;
-      WriteNote(L"the real library " + name + L" is this tracing library itself");
-      return false;
+      WriteNote(L"the real library " + name + L" is this tracing library itself" + kEveryCallFails);
+      return;
     }
     Resolve(entries.find, "TSK_Find");
     Resolve(entries.open, "TSK_Open");
@@ -79,15 +89,26 @@ bool LoadRealLibrary(void* self) noexcept {
     note(reinterpret_cast<const void*>(entries.read), L"TSK_Read");
     WriteNote(L"real library " + ModulePath(static_cast<HMODULE>(module)) +
               (missing.empty() ? L"" : L"; it lacks " + missing));
-    return true;
   } catch (...) {
     // Out of memory while loading: no real library rather than a half-loaded one.
     FreeRealLibrary();
-    return false;
   }
 }
 
+BOOL CALLBACK LoadOnce(INIT_ONCE*, void*, void**) noexcept {
+  LoadRealLibrary();
+  return TRUE;  // done also without a library: it is tried once per process
+}
+
+}  // namespace
+
+const RealEntries& Real() noexcept {
+  InitOnceExecuteOnce(&loadOnce, LoadOnce, nullptr, nullptr);
+  return entries;
+}
+
 void FreeRealLibrary() noexcept {
+  if (module == nullptr) return;
   entries = {};
   FreeClientLibrary(module);
   module = nullptr;

@@ -1,4 +1,4 @@
-// The maker's library behind the tracing one, loaded at DLL_PROCESS_ATTACH.
+// The maker's library behind the tracing one, loaded at the first call.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ using CloseEntry = std::int32_t(__stdcall*)(std::int32_t);
 using WriteEntry = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, const char*);
 using ReadEntry = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, char*);
 
-// Null where the real library lacks the entry. Set before the first call, read only after.
+// Null where the real library lacks the entry; all null when it could not be loaded.
 struct RealEntries {
   FindEntry find = nullptr;
   OpenEntry open = nullptr;
@@ -20,13 +20,12 @@ struct RealEntries {
   ReadEntry read = nullptr;
 };
 
+// The first call loads TESSIK_TRACE_REAL (a file name beside the program, or a
+// full path), else Tessik.real.dll, with the tool's safe search, and journals
+// what it loaded or why it could not; other threads wait for it. Later calls
+// only read. Never from DllMain: loading a library there is not allowed.
 const RealEntries& Real() noexcept;
-
-// TESSIK_TRACE_REAL (a file name beside the program, or a full path), else
-// Tessik.real.dll, with the tool's safe search. False, with a note in the
-// journal, when it cannot be loaded or is this library itself.
-bool LoadRealLibrary(void* self) noexcept;
-// At unload by FreeLibrary: the real library goes after this one's last line.
+// At unload by FreeLibrary, after this library's last line; nothing when none was loaded.
 void FreeRealLibrary() noexcept;
 
 }  // namespace tessik::trace

@@ -331,40 +331,55 @@ TEST(Trace, EntryTheRealLibraryLacksAnswersMissingEntry) {
   EXPECT_TRUE(HasLine(journal, "-> -100 error=MissingEntry us=0")) << testing::PrintToString(journal);
 }
 
-struct Refusal {
+struct Unloadable {
   const char* name;
   std::optional<std::wstring> realVariable;  // TESSIK_TRACE_REAL
   bool realBesideExe;
   std::string note;
 };
 
-void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
+void PrintTo(const Unloadable& unloadable, std::ostream* os) { *os << unloadable.name; }
 
-class RefusesToLoad : public testing::TestWithParam<Refusal> {};
-
-// No real library to forward to: the program sees no library at all, the journal says why.
-TEST_P(RefusesToLoad, AndJournalsWhy) {
-  const Refusal& refusal = GetParam();
-  const fs::path simulator = SimulatorLibrary();
-  const TracedTessik tessik(refusal.realBesideExe ? &simulator : nullptr);
-  std::optional<ScopedVariable> variable;
-  if (refusal.realVariable) {
-    variable.emplace(L"TESSIK_TRACE_REAL", *refusal.realVariable);
+size_t CountLines(const std::vector<std::string>& lines, const std::string& part) {
+  size_t count = 0;
+  for (const std::string& line : lines) {
+    count += line.find(part) != std::string::npos ? 1 : 0;
   }
-  const TessikResult find = tessik.Run({L"find"});
-  EXPECT_EQ(find.exitCode, 3u) << find.err;
-  EXPECT_NE(find.err.find("Can not find Tessik.dll"), std::string::npos) << find.err;
+  return count;
+}
+
+class WithoutRealLibrary : public testing::TestWithParam<Unloadable> {};
+
+// No real library to forward to: the program still loads this one, every call of a
+// batch answers the missing-entry code, and the journal says why once.
+TEST_P(WithoutRealLibrary, EveryCallAnswersMissingEntry) {
+  const Unloadable& unloadable = GetParam();
+  const fs::path simulator = SimulatorLibrary();
+  const TracedTessik tessik(unloadable.realBesideExe ? &simulator : nullptr);
+  std::optional<ScopedVariable> variable;
+  if (unloadable.realVariable) {
+    variable.emplace(L"TESSIK_TRACE_REAL", *unloadable.realVariable);
+  }
+  const fs::path batch = tessik.Folder().Folder().Root() / L"rows.csv";
+  tessik.Folder().WriteFile(batch.wstring(), "uid,block,text\n-1163005939,0,one\n5,1,two\n");
+  const TessikResult result = tessik.Run({L"batch", batch.wstring()});
+  EXPECT_EQ(result.exitCode, 1u) << result.err;
+  EXPECT_EQ(CountLines(LinesOf(result.err), "TSK_Find failed with error -100 (FFFFFF9C)"), 2u) << result.err;
   const std::vector<std::string> journal = ReadLines(tessik.TraceJournal());
-  EXPECT_TRUE(HasLine(journal, refusal.note)) << testing::PrintToString(journal);
-  EXPECT_TRUE(CallsOf(journal).empty());
+  EXPECT_EQ(CountLines(journal, unloadable.note + "; every call answers -100 (MissingEntry)"), 1u)
+      << testing::PrintToString(journal);
+  EXPECT_EQ(CallsOf(journal), (Calls{"TSK_Find -> -100", "TSK_Find -> -100"}));
+  EXPECT_EQ(CountLines(journal, "-> -100 error=MissingEntry us=0"), 2u) << testing::PrintToString(journal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusesToLoad,
-    testing::Values(Refusal{"NoRealLibrary", std::nullopt, false, "cannot load the real library Tessik.real.dll"},
-                    Refusal{"ItselfNamed", L"Tessik.dll", true, "is this tracing library itself"},
-                    Refusal{"RelativePath", L"..\\Tessik.real.dll", true, "must be a file name beside the program"}),
-    [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+    Cases, WithoutRealLibrary,
+    testing::Values(
+        Unloadable{"Absent", std::nullopt, false, "cannot load the real library Tessik.real.dll: Windows error 126"},
+        Unloadable{"ItselfNamed", L"Tessik.dll", true, "the real library Tessik.dll is this tracing library itself"},
+        Unloadable{"RelativePath", L"..\\Tessik.real.dll", true,
+                   "must be a file name beside the program or a full path, not ..\\Tessik.real.dll"}),
+    [](const testing::TestParamInfo<Unloadable>& param) { return std::string(param.param.name); });
 
 // Two tessik.exe batches at once, each traced into the same journal.
 TEST(Trace, TwoProcessesIntoOneJournalGiveWholeLines) {
