@@ -1,6 +1,8 @@
 // The tool's fixed texts and defaults.
 #pragma once
 
+#include "device/blocks.h"
+
 inline constexpr const wchar_t* kPromptCaption = L"Input";
 
 // One question of the input prompt, and the answer it offers first.
@@ -10,7 +12,7 @@ struct PromptText {
 };
 // The initial UID is also the UID of the simulator's first dongle.
 inline constexpr PromptText kUidPrompt{L"please input uid : ", L"-1163005939"};
-inline constexpr PromptText kBlockPrompt{L"Please input write block index(0-4)", L"0"};
+inline constexpr PromptText kBlockPrompt{L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
 inline constexpr PromptText kDataPrompt{L"Please input write data :",
                                         L"Hello! Please write to support@example.com for technical help."};
 

@@ -27,14 +27,12 @@
 #include "bench_common.h"
 #include "driver/run_folder.h"
 #include "driver/text.h"
+#include "tests/designed_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kListId = 101;
-constexpr int kWriteId = 102;
-constexpr int kReadId = 103;
 constexpr const wchar_t* kUid = L"-1163005939";
 constexpr int kLinesPerWrite = 3;  // "Find: ...", the echoed UID, "Write OK"
 constexpr int kLinesPerRead = 2;   // "Find: ...", "Data read from the dongle: ..."
@@ -79,9 +77,9 @@ struct Running {
     try {
       WaitForInputIdle(started.process.Get(), 10000);
       main = bench::WaitFor([&] { return bench::FindVisibleTopLevel(started.id, className); }, "the main window");
-      list = GetDlgItem(main, kListId);
-      write = GetDlgItem(main, kWriteId);
-      read = GetDlgItem(main, kReadId);
+      list = GetDlgItem(main, designed::kList.id);
+      write = GetDlgItem(main, designed::kWrite.id);
+      read = GetDlgItem(main, designed::kRead.id);
       if (list == nullptr || write == nullptr || read == nullptr) throw std::runtime_error("controls not found");
     } catch (...) {
       TerminateProcess(started.process.Get(), 1);
@@ -232,7 +230,7 @@ int wmain(int argc, wchar_t** argv) {
 
     pauseMs = options.pauseMs;
     std::vector<Pair> pairs;
-    Running full(tool, L"TForm1", folder.WorkDir(), environment);
+    Running full(tool, designed::kClassName, folder.WorkDir(), environment);
     HWND fullPrompt = nullptr;
     const double firstStart = bench::Now();
     for (int i = 1; i <= options.pairs; ++i) pairs.push_back(RunPair(full, i, fullPrompt));
@@ -273,7 +271,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // 2. A short log and a long one, taking turns.
     Fill(full, options.lines - 55);
-    Running fresh(tool, L"TForm1", folder.WorkDir(), environment);
+    Running fresh(tool, designed::kClassName, folder.WorkDir(), environment);
     HWND freshPrompt = nullptr;
     int number = options.pairs + options.backToBack;
     while (fresh.Count() < 50) RunPair(fresh, ++number, freshPrompt);
@@ -298,8 +296,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fflush(stdout);
 
     // 3. The list box alone.
-    Running shortOne(tool, L"TForm1", folder.WorkDir(), environment);
-    Running longOne(tool, L"TForm1", folder.WorkDir(), environment);
+    Running shortOne(tool, designed::kClassName, folder.WorkDir(), environment);
+    Running longOne(tool, designed::kClassName, folder.WorkDir(), environment);
     Fill(shortOne, 50);
     Fill(longOne, options.lines - 50);
     std::vector<double> smallTimes, largeTimes;

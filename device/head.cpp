@@ -13,8 +13,7 @@ void Bind(const LogLineSink& addLogLine) {
     return;
   }
   ForEachEntry([](auto& entry, const char* name) {
-    // Function and object pointers share a representation on every target we build for.
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(FindExport(LibraryHandle, name));
+    entry = FindExport<std::remove_reference_t<decltype(entry)>>(LibraryHandle, name);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/blocks.h"
 #include "device/loader.h"
 
 #if defined(_WIN32)
@@ -25,8 +26,6 @@ using TSK_ReadProc = std::int32_t(TSK_API*)(std::int32_t handle, std::int32_t bl
 using TSK_CloseProc = std::int32_t(TSK_API*)(std::int32_t handle);
 
 inline constexpr const char* kClientLibraryFileName = "Tessik.dll";
-// TSK_Read fills a buffer of this many bytes with a zero-terminated string.
-inline constexpr std::size_t kReadBufferSize = 513;
 
 // The entry table: null until bound, and null for any export the library lacks.
 inline TSK_FindProc TSK_Find = nullptr;

@@ -1,10 +1,11 @@
 // The platform's dynamic-library loader, reduced to what binding needs.
-// Win32: LoadLibraryExW/GetProcAddress/FreeLibrary. POSIX twin for native tests: dlopen.
+// Win32: LoadLibraryExW/FreeLibrary. POSIX twin for native tests: dlopen.
+// Exports are looked up with FindExport.
 #pragma once
 
 #include <string>
 
-using LibraryModule = void*;
+#include "runtime/exported_function.h"
 
 // Loads fileName from the program's own folder or the system folders, never from
 // the working directory or PATH. Returns null when it cannot be loaded.
@@ -18,9 +19,6 @@ LibraryModule LoadClientLibrary(const std::wstring& fileName);
 // own folder, did not load (another bitness, or the system's reason). Empty when
 // there is no such file there.
 std::wstring LoadFailureReason(const char* fileName);
-
-// The address of the export with exactly this name, or null.
-void* FindExport(LibraryModule module, const char* name);
 
 // Does nothing for a null module.
 void FreeClientLibrary(LibraryModule module);

@@ -33,11 +33,6 @@ std::wstring LoadFailureReason(const char* fileName) {
   return L"Tessik.dll in the tool's folder can not be loaded: " + std::wstring(reason.begin(), reason.end());
 }
 
-void* FindExport(LibraryModule module, const char* name) {
-  if (module == nullptr) return nullptr;
-  return dlsym(module, name);
-}
-
 void FreeClientLibrary(LibraryModule module) {
   if (module != nullptr) dlclose(module);
 }

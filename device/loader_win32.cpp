@@ -93,11 +93,6 @@ std::wstring LoadFailureReason(const char* fileName) {
          L")";
 }
 
-void* FindExport(LibraryModule module, const char* name) {
-  if (module == nullptr) return nullptr;
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
 void FreeClientLibrary(LibraryModule module) {
   if (module != nullptr) FreeLibrary(static_cast<HMODULE>(module));
 }

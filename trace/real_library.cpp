@@ -17,8 +17,7 @@ INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
 
 template <typename Entry>
 void Resolve(Entry& entry, const char* name) {
-  // Function and object pointers share a representation on every target we build for.
-  entry = reinterpret_cast<Entry>(FindExport(module, name));
+  entry = FindExport<Entry>(module, name);
 }
 
 constexpr const wchar_t* kEveryCallFails = L"; every call answers -100 (MissingEntry)";

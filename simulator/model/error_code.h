@@ -13,7 +13,7 @@ enum class ErrorCode : std::int32_t {
   BadMode = -2,          // Open: mode is not 1
   NullPointer = -3,      // Open/Write/Read: a required pointer is null
   BadHandle = -4,        // Close/Write/Read: handle is not open in this process
-  BadBlock = -5,         // Write/Read: block index outside 0..4
+  BadBlock = -5,         // Write/Read: block index outside 0..kLastBlock
   TextTooLong = -6,      // Write: text longer than 512 bytes
   DongleRemoved = -7,    // Write/Read: the handle's dongle is no longer attached
   StateUnreadable = -8,  // the state file cannot be read

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "device/blocks.h"
+
 namespace tessik::sim {
 
-inline constexpr std::size_t kBlockCount = 5;
+inline constexpr std::size_t kBlockCount = kLastBlock + 1;
 inline constexpr std::size_t kBlockSize = 512;
 // Read's caller buffer: a full block plus the terminating zero.
 inline constexpr std::size_t kReadBufferSize = kBlockSize + 1;

@@ -103,9 +103,10 @@ class Parser {
 
   std::string ParseBlock(const std::vector<std::string_view>& fields) {
     if (!lastIsExplicitDongle_) return "'block' must follow a 'dongle' line";
-    if (fields.size() < 2 || fields.size() > 3) return "expected 'block <0..4> [<hex bytes>]'";
+    if (fields.size() < 2 || fields.size() > 3)
+      return "expected 'block <0.." TSK_TEXT(TSK_LAST_BLOCK) "> [<hex bytes>]'";
     const auto index = ParseNumber<unsigned>(fields[1], 10);
-    if (!index || *index >= kBlockCount) return "block index must be 0..4";
+    if (!index || *index >= kBlockCount) return "block index must be 0.." TSK_TEXT(TSK_LAST_BLOCK);
     if (blocksSeen_[*index]) return "block " + std::to_string(*index) + " given twice";
     const auto bytes = FromHex(fields.size() == 3 ? fields[2] : std::string_view{});
     if (!bytes) return "block content is no even-length hex string";

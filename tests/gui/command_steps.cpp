@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "device/blocks.h"
+
 namespace gui_tests {
 
 namespace {
@@ -14,7 +16,7 @@ struct PromptText {
 };
 
 const PromptText kUidPrompt = {L"please input uid : ", kDefaultUid};
-const PromptText kBlockPrompt = {L"Please input write block index(0-4)", L"0"};
+const PromptText kBlockPrompt = {L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
 const PromptText kDataPrompt = {L"Please input write data :", kSampleText};
 
 void AnswerPrompt(const Session& session, const PromptText& expected, const Answer& answer,

@@ -78,10 +78,10 @@ TEST(Commands, NotAnIntegerShowsErrorBoxAndWindowRunsOn) {
     std::wstring text;
   };
   const BadEntry entries[] = {
-      {kReadId, 0, L"12x"},
-      {kWriteId, 1, L"abc"},
-      {kReadId, 1, L""},
-      {kWriteId, 0, L"99999999999"},
+      {designed::kRead.id, 0, L"12x"},
+      {designed::kWrite.id, 1, L"abc"},
+      {designed::kRead.id, 1, L""},
+      {designed::kWrite.id, 0, L"99999999999"},
   };
   for (const BadEntry& entry : entries) {
     const std::wstring expected = L"'" + entry.text + L"' is not a valid integer value.";
@@ -97,7 +97,7 @@ TEST(Commands, NotAnIntegerShowsErrorBoxAndWindowRunsOn) {
     ASSERT_TRUE(prompt.WaitClosed());
 
     const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
-    EXPECT_EQ(box.Title(), kMainCaption);
+    EXPECT_EQ(box.Title(), designed::kCaption);
     EXPECT_EQ(box.Text(), expected);
     EXPECT_FALSE(IsWindowEnabled(session.Main()));
     box.Dismiss();

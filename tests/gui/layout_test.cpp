@@ -13,10 +13,7 @@ namespace {
 
 using gui::Rect;
 
-const Rect kMainBounds{425, 313, 600, 400};
-const Rect kListBounds{5, 10, 580, 303};
-const Rect kWriteBounds{240, 328, 75, 25};
-const Rect kReadBounds{456, 328, 75, 25};
+Rect ToRect(const designed::Box& box) { return {box.left, box.top, box.width, box.height}; }
 
 struct ChildLook {
   std::wstring className;
@@ -30,11 +27,16 @@ void PrintTo(const ChildLook& look, std::ostream* out) {
   *out << gui::Narrow(look.className) << " id " << look.id << " \"" << gui::Narrow(look.text) << "\" " << look.bounds;
 }
 
-const std::vector<ChildLook> kDesignedChildren = {
-    {L"ListBox", kListId, L"", kListBounds},
-    {L"Button", kWriteId, L"Write", kWriteBounds},
-    {L"Button", kReadId, L"Read", kReadBounds},
-};
+const Rect kMainBounds = ToRect(designed::kBounds);
+const Rect kListBounds = ToRect(designed::kList.bounds);
+
+const std::vector<ChildLook> kDesignedChildren = [] {
+  std::vector<ChildLook> looks;
+  for (const designed::Control& control : designed::kControls) {
+    looks.push_back({control.className, control.id, control.caption, ToRect(control.bounds)});
+  }
+  return looks;
+}();
 
 // Children in z-order, which is creation order and the order Tab walks.
 std::vector<ChildLook> ChildrenOf(HWND main) {
@@ -49,8 +51,8 @@ TEST(MainWindow, LooksAsDesigned) {
   Session session;
   const HWND main = session.Main();
 
-  EXPECT_EQ(gui::ClassName(main), kMainClass);
-  EXPECT_EQ(gui::Text(main), kMainCaption);
+  EXPECT_EQ(gui::ClassName(main), designed::kClassName);
+  EXPECT_EQ(gui::Text(main), designed::kCaption);
   EXPECT_EQ(gui::WindowRect(main), kMainBounds);
   EXPECT_EQ(GetParent(main), nullptr);
   EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
@@ -62,7 +64,7 @@ TEST(MainWindow, LooksAsDesigned) {
   EXPECT_LE(kListBounds.top + kListBounds.height, client.height) << "client " << client;
 
   const HWND list = session.List();
-  EXPECT_EQ(gui::ListItemHeight(list), 13);
+  EXPECT_EQ(gui::ListItemHeight(list), designed::kListItemHeight);
   // Without it the list shrinks to whole items and loses its designed height.
   EXPECT_TRUE(gui::Style(list) & LBS_NOINTEGRALHEIGHT);
   // The log must keep the order in which lines are added.
@@ -70,24 +72,25 @@ TEST(MainWindow, LooksAsDesigned) {
 }
 
 // The order Windows walks; that a typed Tab walks it is proved in the keyboard suite (Focus.*).
-TEST(MainWindow, TabGoesListWriteReadAndAround) {
+TEST(MainWindow, TabWalksTheControlsInOrderAndAround) {
   Session session;
   const HWND main = session.Main();
-  const HWND list = session.List();
-  const HWND write = session.WriteButton();
-  const HWND read = session.ReadButton();
+  std::vector<HWND> order;
+  for (const designed::Control& control : designed::kControls) order.push_back(session.Control(control));
 
-  EXPECT_EQ(GetNextDlgTabItem(main, list, FALSE), write);
-  EXPECT_EQ(GetNextDlgTabItem(main, write, FALSE), read);
-  EXPECT_EQ(GetNextDlgTabItem(main, read, FALSE), list);
-  EXPECT_EQ(GetNextDlgTabItem(main, list, TRUE), read);
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(gui::Describe(order[i]));
+    EXPECT_EQ(GetNextDlgTabItem(main, order[i], FALSE), order[(i + 1) % order.size()]);
+  }
+  EXPECT_EQ(GetNextDlgTabItem(main, order.front(), TRUE), order.back());
 }
 
 // The width of text in the designed font, measured here: the same Wine, the same fonts.
 int TextWidth(const std::wstring& text) {
   HDC screen = GetDC(nullptr);
-  HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+  HFONT font =
+      CreateFontW(designed::kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, designed::kFontName);
   const HGDIOBJ old = SelectObject(screen, font);
   SIZE size{};
   GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);

@@ -94,16 +94,14 @@ Session::Session(const SessionOptions& options) {
     launch.environment.emplace_back(L"TESSIK_SIM_LOG", JournalPath().wstring());
   }
   process_.emplace(gui::Process::Start(launch));
-  main_ = gui::WaitForTopLevel(Pid(), {.className = kMainClass});
+  main_ = gui::WaitForTopLevel(Pid(), {.className = designed::kClassName});
   // Whatever the start-up posted to itself is handled before a test looks.
   gui::Sync(main_);
 }
 
-HWND Session::List() const { return gui::Child(main_, {.className = L"ListBox", .id = kListId}); }
-
-HWND Session::WriteButton() const { return gui::Child(main_, {.className = L"Button", .id = kWriteId}); }
-
-HWND Session::ReadButton() const { return gui::Child(main_, {.className = L"Button", .id = kReadId}); }
+HWND Session::Control(const designed::Control& control) const {
+  return gui::Child(main_, {.className = control.className, .id = control.id});
+}
 
 std::vector<std::wstring> Session::Log() const { return gui::ListItems(List()); }
 

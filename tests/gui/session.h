@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/gui_driver.h"
+#include "tests/designed_window.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,11 +24,6 @@ const char* FixtureName(Fixture which);
 // The simulated Tessik.dll (simulator/README.md).
 fs::path SimulatorLibrary();
 
-inline const std::wstring kMainClass = L"TForm1";
-inline const std::wstring kMainCaption = L"Init TESSIK";
-inline constexpr int kListId = 101;
-inline constexpr int kWriteId = 102;
-inline constexpr int kReadId = 103;
 inline const std::wstring kNotFoundLine = L"Can not find Tessik.dll";
 // What the prompts propose.
 inline const std::wstring kDefaultUid = L"-1163005939";
@@ -61,9 +57,11 @@ class Session {
   [[nodiscard]] const gui::Process& Process() const noexcept { return *process_; }
   [[nodiscard]] DWORD Pid() const noexcept { return process_->Id(); }
   [[nodiscard]] HWND Main() const noexcept { return main_; }
-  [[nodiscard]] HWND List() const;
-  [[nodiscard]] HWND WriteButton() const;
-  [[nodiscard]] HWND ReadButton() const;
+  // A control of the main window, found by its designed class and id.
+  [[nodiscard]] HWND Control(const designed::Control& control) const;
+  [[nodiscard]] HWND List() const { return Control(designed::kList); }
+  [[nodiscard]] HWND WriteButton() const { return Control(designed::kWrite); }
+  [[nodiscard]] HWND ReadButton() const { return Control(designed::kRead); }
 
   [[nodiscard]] std::vector<std::wstring> Log() const;
   // Lines the fixture library wrote (TESSIK_FIXTURE_LOG).

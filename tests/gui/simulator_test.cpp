@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "device/blocks.h"
+
 namespace gui_tests {
 namespace {
 
@@ -22,6 +24,8 @@ const std::wstring kFoundOne = L"Find: 1 tessik;";
 const std::string kHeader = "tessik-sim-state 1\n";
 const std::string kDefaultDongle = "dongle uid=-1163005939 hid=12648430\n";
 const std::string kOpenDefault = "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> #1 hardwareId=12648430";
+// A block some way past the last one.
+const std::int32_t kBadBlock = kLastBlock + 3;
 
 // The library calls of the session's journal from call number `from` on, without the
 // pid (checked to be the tool's) and with handles named #1, #2, ... by first
@@ -220,7 +224,7 @@ TEST(Simulator, ErrorBoxAfterTheCloseAndWindowRunsOn) {
     const gui::MessageBoxWindow box = gui::WaitForMessageBox(session.Pid());
     // Read at once, without waiting: the close must be done before the box is shown.
     EXPECT_EQ(CallsSince(session, callsBefore), c.calls);
-    EXPECT_EQ(box.Title(), kMainCaption);
+    EXPECT_EQ(box.Title(), designed::kCaption);
     const std::wstring text = box.Text();
     if (c.boxTextParts.empty()) {
       EXPECT_EQ(text, c.boxText);
@@ -444,9 +448,10 @@ const FaultCase kFaultCases[] = {
     {kHeader + kDefaultDongle,
      {"BlockOutOfRange",
       Command::Write,
-      {kDefaultUid, L"7", L"x"},
+      {kDefaultUid, std::to_wstring(kBadBlock), L"x"},
       {kFoundOne, kDefaultUid, LibraryErrorLine("FFFFFFFB")},
-      {"TSK_Find -> 1", kOpenDefault, "TSK_Write handle=#1 block=7 text=78 length=1 -> -5 error=BadBlock",
+      {"TSK_Find -> 1", kOpenDefault,
+       "TSK_Write handle=#1 block=" + std::to_string(kBadBlock) + " text=78 length=1 -> -5 error=BadBlock",
        "TSK_Close handle=#1 -> 0"}}},
     {kHeader + "force read -7\n" + kDefaultDongle + "block 4 6F6C64\n",
      {"ReadFails",

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "device/blocks.h"
+
 namespace {
 
 using FindFunction = std::int32_t(__stdcall*)();
@@ -136,7 +138,7 @@ TEST_F(LoadedLibrary, BadArgumentsAreAnsweredNotCrashedOn) {
   EXPECT_EQ(open(2, kDefaultUid, &hardwareId), -2);
   EXPECT_EQ(open(1, 12345, &hardwareId), -1);
   EXPECT_EQ(write(handle, 0, nullptr), -3);
-  EXPECT_EQ(write(handle, 5, "x"), -5);
+  EXPECT_EQ(write(handle, kLastBlock + 1, "x"), -5);
   EXPECT_EQ(write(handle, 0, tooLong.c_str()), -6);
   EXPECT_EQ(write(handle + 1000, 0, "x"), -4);
   EXPECT_EQ(read(handle, 0, nullptr), -3);

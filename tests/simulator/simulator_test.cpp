@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "device/blocks.h"
 #include "fake_file_system.h"
 #include "model/state_format.h"
 
@@ -313,7 +314,8 @@ TEST_P(WriteError, AnswersItsCodeAndLeavesTheFileAlone) {
 INSTANTIATE_TEST_SUITE_P(Simulator, WriteError,
                          ::testing::Values(WriteErrorCase{"BadHandle", false, 0, "x", ErrorCode::BadHandle},
                                            WriteErrorCase{"BlockMinusOne", true, -1, "x", ErrorCode::BadBlock},
-                                           WriteErrorCase{"BlockFive", true, 5, "x", ErrorCode::BadBlock},
+                                           WriteErrorCase{"BlockPastTheLast", true, kLastBlock + 1, "x",
+                                                          ErrorCode::BadBlock},
                                            WriteErrorCase{"BlockHuge", true, INT32_MAX, "x", ErrorCode::BadBlock},
                                            WriteErrorCase{"NullText", true, 0, nullptr, ErrorCode::NullPointer},
                                            WriteErrorCase{"TextTooLong", true, 0, "<513>", ErrorCode::TextTooLong}),
@@ -342,7 +344,8 @@ TEST_P(ReadError, AnswersItsCodeAndLeavesTheBufferAlone) {
 INSTANTIATE_TEST_SUITE_P(Simulator, ReadError,
                          ::testing::Values(ReadErrorCase{"BadHandle", false, 0, false, ErrorCode::BadHandle},
                                            ReadErrorCase{"BlockMinusOne", true, -1, false, ErrorCode::BadBlock},
-                                           ReadErrorCase{"BlockFive", true, 5, false, ErrorCode::BadBlock},
+                                           ReadErrorCase{"BlockPastTheLast", true, kLastBlock + 1, false,
+                                                         ErrorCode::BadBlock},
                                            ReadErrorCase{"BlockMin", true, INT32_MIN, false, ErrorCode::BadBlock},
                                            ReadErrorCase{"NullBuffer", true, 0, true, ErrorCode::NullPointer}),
                          testing::CaseName());

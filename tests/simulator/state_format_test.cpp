@@ -6,6 +6,7 @@
 #include <string>
 
 #include "case_name.h"
+#include "device/blocks.h"
 #include "model/hex.h"
 
 namespace tessik::sim {
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"BlockBeforeDongle", kHeader + "block 0 41\n", "line 2: 'block' must follow"},
         InvalidCase{"BlockAfterAttach", kHeader + "dongle uid=9 hid=9\nattach 1\nblock 0 41\n",
                     "line 4: 'block' must follow"},
-        InvalidCase{"BlockIndexFive", kHeader + "dongle uid=1 hid=2\nblock 5 41\n", "line 3: block index"},
+        InvalidCase{"BlockIndexPastTheLast",
+                    kHeader + "dongle uid=1 hid=2\nblock " + std::to_string(kLastBlock + 1) + " 41\n",
+                    "line 3: block index"},
         InvalidCase{"BlockIndexNegative", kHeader + "dongle uid=1 hid=2\nblock -1 41\n", "line 3: block index"},
         InvalidCase{"BlockOddHex", kHeader + "dongle uid=1 hid=2\nblock 0 414\n", "line 3: block content"},
         InvalidCase{"BlockNotHex", kHeader + "dongle uid=1 hid=2\nblock 0 4G\n", "line 3: block content"},

@@ -130,7 +130,8 @@ std::wstring ErrorLine(const wchar_t* hex) {
 PromptSeen ExpectedPrompt(Ask ask) {
   switch (ask) {
     case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939"};
-    case Ask::Block: return {Question::Block, L"Input", L"Please input write block index(0-4)", L"0"};
+    case Ask::Block:
+      return {Question::Block, L"Input", L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
     case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample};
   }
   return {};

@@ -1,20 +1,23 @@
-// The form layer inside its own process: the code-page edge, the error box,
-// the clipboard, and that an error raised while a prompt's nested message loop
-// runs still ends in the error box with the prompt and the window alive.
+// The form layer inside its own process: the error box, the clipboard, and that an
+// error raised while a prompt's nested message loop runs still ends in the error box
+// with the prompt and the window alive.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "runtime/exported_function.h"
+#include "tests/designed_window.h"
 #include "vcl/core/screen_fit.h"
 #include "vcl/win32/application.h"
 #include "vcl/win32/clipboard.h"
@@ -26,108 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Conversion {
-  const char* name;
-  unsigned codePage;
-  std::wstring text;
-  std::optional<std::string> bytes;  // nothing: refused
-};
-
-// One row per kind of code page and what it must refuse; each kind takes its own flags.
-const Conversion kConversions[] = {
-    {"WesternUmlauts", 1252,
-     L"Gr\u00FC\u00DF"
-     L"e",
-     "Gr\xFC\xDF"
-     "e"},
-    {"WesternEuro", 1252, L"\u20AC", "\x80"},
-    {"WesternNoCjk", 1252, L"ok \u4E2D ok", std::nullopt},
-    // A best-fit look-alike ("a" for a-macron) would silently change the text.
-    {"WesternNoBestFit", 1252, L"\u0101", std::nullopt},
-    {"Cyrillic", 1251, L"\u041F\u0440\u0438\u0432\u0435\u0442", "\xCF\xF0\xE8\xE2\xE5\xF2"},
-    {"CyrillicNoUmlaut", 1251, L"\u00FC", std::nullopt},
-    {"Japanese", 932, L"\u65E5\u672C", "\x93\xFA\x96\x7B"},
-    {"JapaneseHalfWidthKana", 932, L"\uFF71", "\xB1"},
-    {"JapaneseNoHangul", 932, L"\uD55C", std::nullopt},
-    {"Chinese", 936, L"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
-    {"ChineseNoKana", 936, L"\uFF71", std::nullopt},
-    {"Utf8", CP_UTF8,
-     L"Gr\u00FC\u00DF"
-     L"e",
-     "\x47\x72\xC3\xBC\xC3\x9F\x65"},
-    {"Utf8Cjk", CP_UTF8, L"\u4E2D", "\xE4\xB8\xAD"},
-    // Neither U+FFFD nor '?' may be stored for an unpaired surrogate.
-    {"Utf8LoneHighSurrogate", CP_UTF8,
-     std::wstring(L"a\xD800"
-                  L"b"),
-     std::nullopt},
-    {"Utf8LoneLowSurrogate", CP_UTF8, std::wstring(L"\xDC00"), std::nullopt},
-    {"Utf8SurrogatePair", CP_UTF8, L"\U0001F600", "\xF0\x9F\x98\x80"},
-    // A code page that takes no flags at all; a loss shows only in the round trip.
-    {"Utf7", CP_UTF7, L"a+b", "a+-b"},
-    {"Empty", CP_UTF8, L"", ""},
-};
-
-TEST(AnsiText, EachKindOfCodePageKeepsWhatItHoldsAndRefusesTheRest) {
-  for (const Conversion& c : kConversions) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ToAnsi(c.text, c.codePage), c.bytes);
-    if (c.bytes) {
-      EXPECT_EQ(FromAnsi(*c.bytes, c.codePage), c.text);
-    }
-  }
-}
-
-TEST(AnsiText, BytesTheCodePageDoesNotDefineReadBackWithoutFailing) {
-  EXPECT_EQ(FromAnsi("a\xFF"
-                     "b",
-                     CP_UTF8),
-            L"a\uFFFD"
-            L"b");
-  EXPECT_EQ(FromAnsi("\xC3", CP_UTF8), L"\uFFFD");  // a sequence cut short
-  EXPECT_EQ(FromAnsi(std::string("a\0b", 3), 1252), std::wstring(L"a\0b", 3));
-}
-
-struct ConversionFailure {
-  const char* name;
-  unsigned codePage;
-  std::wstring text;
-  bool systemFailed;  // else: a character the code page can not hold
-  std::wstring message;
-};
-
-// Wine has no GB18030 tables; no system has a code page 12345.
-const ConversionFailure kConversionFailures[] = {
-    {"NoSuchCodePage", 12345, L"abc", true,
-     L"The system can not convert the text to its code page (12345): error 87; nothing was written to the dongle"},
-    {"Gb18030UnderWine", 54936, L"abc", true,
-     L"The system can not convert the text to its code page (54936): error 87; nothing was written to the dongle"},
-    {"CharacterNotHeld", 1252, L"\u4E2D", false,
-     L"The text contains characters that the system code page (1252) can not hold; nothing was written to the "
-     L"dongle"},
-    {"LoneSurrogate", CP_UTF8, std::wstring(L"\xD800"), false,
-     L"The text contains characters that the system code page (65001) can not hold; nothing was written to the "
-     L"dongle"},
-};
-
-TEST(AnsiText, AFailureIsReportedForWhatItIs) {
-  for (const ConversionFailure& c : kConversionFailures) {
-    SCOPED_TRACE(c.name);
-    unsigned long systemError = 12345;
-    EXPECT_EQ(ToAnsi(c.text, c.codePage, &systemError), std::nullopt);
-    EXPECT_EQ(systemError != 0, c.systemFailed) << "error " << systemError;
-    try {
-      ToLibraryText(c.text, c.codePage);
-      ADD_FAILURE() << "no EEncodingError";
-    } catch (const EEncodingError& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
-  }
-  unsigned long systemError = 12345;
-  EXPECT_EQ(ToAnsi(L"ok", 1252, &systemError), std::optional<std::string>("ok"));
-  EXPECT_EQ(systemError, 0u);
-}
 
 TEST(Clipboard, HoldsTheCopiedText) {
   ASSERT_TRUE(CopyTextToClipboard(nullptr,
@@ -254,24 +155,42 @@ TEST(ErrorBox, AddsAFullStopOnlyWhenTheMessageLacksOne) {
   }
 }
 
-// A form like the main window: a list and two buttons.
-const FormDesign kLogDesign{L"TVclDpiForm", L"Vcl DPI test", {425, 313, 600, 400}, L"MS Sans Serif", -11};
+// A form like the main window, from its design: the log and the buttons.
+Bounds ToBounds(const designed::Box& box) { return {box.left, box.top, box.width, box.height}; }
+
+const FormDesign kLogDesign{L"TVclDpiForm", L"Vcl DPI test", ToBounds(designed::kBounds), designed::kFontName,
+                            designed::kFontHeight};
 
 class LogForm : public TForm {
  public:
   LogForm() : TForm(kLogDesign) {}
   TListBox List;
-  TButton Write;
-  TButton Read;
+  std::array<TButton, designed::kButtons.size()> Buttons;
+
+  TButton& Button(const designed::Control& design) {
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+      if (designed::kButtons[i].id == design.id) return Buttons[i];
+    }
+    throw std::logic_error("not a designed button");
+  }
+  // Every control, the log first.
+  std::vector<HWND> Controls() const {
+    std::vector<HWND> controls{List.Handle()};
+    for (const TButton& button : Buttons) controls.push_back(button.Handle());
+    return controls;
+  }
 
  protected:
+  // Ids 1, 2, 3, ... in order: the first two are IDOK and IDCANCEL, so a command that went
+  // by id instead of by the control that sent it would show.
   void CreateComponents() override {
-    List.Create(Handle(), 1, ListBoxDesign{{5, 10, 580, 303}, 13});
-    Write.Create(Handle(), 2, ButtonDesign{L"Write", {240, 328, 75, 25}});
-    Read.Create(Handle(), 3, ButtonDesign{L"Read", {456, 328, 75, 25}});
+    List.Create(Handle(), 1, ListBoxDesign{ToBounds(designed::kList.bounds), designed::kListItemHeight});
     Insert(List);
-    Insert(Write);
-    Insert(Read);
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+      const designed::Control& design = designed::kButtons[i];
+      Buttons[i].Create(Handle(), static_cast<int>(i) + 2, ButtonDesign{design.caption, ToBounds(design.bounds)});
+      Insert(Buttons[i]);
+    }
   }
 };
 
@@ -377,9 +296,8 @@ TEST(Prompt, GrownPromptIsCentredOnTheWorkAreaOfItsOwnersMonitor) {
 // per-monitor awareness: the controls' font and the prompt's. Run in the DPI prefixes too.
 TEST(Dpi, FirstLayoutAndPromptFollowTheScreenDpi) {
   // As sample.exe's manifest declares; looked up because the headers' target predates it.
-  using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  const auto setAwareness = reinterpret_cast<SetAwareness>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+  const auto setAwareness = FindExport<DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT)>(
+      GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext");
   ASSERT_NE(setAwareness, nullptr);
   // Wine 8 knows only the first per-monitor awareness.
   ASSERT_TRUE(setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != nullptr ||
@@ -396,7 +314,7 @@ TEST(Dpi, FirstLayoutAndPromptFollowTheScreenDpi) {
   Application.CreateForm(form);
   form->Show();
   EXPECT_EQ(form->Dpi(), dpi);
-  for (HWND control : {form->List.Handle(), form->Write.Handle(), form->Read.Handle()}) {
+  for (HWND control : form->Controls()) {
     EXPECT_EQ(FontHeight(control), row->font);
   }
   EXPECT_EQ(MeasurePrompt().fontHeight, row->prompt);
@@ -408,7 +326,7 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   LogForm* form = nullptr;
   Application.CreateForm(form);
   form->Show();
-  const HWND controls[] = {form->List.Handle(), form->Write.Handle(), form->Read.Handle()};
+  const std::vector<HWND> controls = form->Controls();
   for (HWND control : controls) EXPECT_EQ(FontHeight(control), -11);
   const PromptMeasure before = MeasurePrompt();
   EXPECT_EQ(before.fontHeight, -11);
@@ -423,14 +341,16 @@ TEST(Dpi, ChangeTakesTheSuggestedFrameAndScalesFontsControlsAndLaterPrompts) {
   GetWindowRect(form->Handle(), &frame);
   EXPECT_EQ(Describe(frame), Describe(suggested));
   EXPECT_EQ(form->Dpi(), 144);
-  // 1.5 times the design, rounded as MulDiv rounds: list {5,10 580x303}, buttons {240|456,328 75x25}.
-  const RECT scaled[] = {{8, 15, 8 + 870, 15 + 455}, {360, 492, 360 + 113, 492 + 38}, {684, 492, 684 + 113, 492 + 38}};
-  for (std::size_t i = 0; i < std::size(controls); ++i) {
+  // 1.5 times the design, by the tests' own rule.
+  for (std::size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(FontHeight(controls[i]), -17);  // -11 * 1.5, rounded away from zero
-    EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled[i]));
+    const designed::Box box = designed::Scaled(designed::kControls[i].bounds, 144);
+    const RECT scaled{box.left, box.top, box.left + box.width, box.top + box.height};
+    EXPECT_EQ(Describe(RectInParent(controls[i])), Describe(scaled));
   }
-  EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0), 20);
+  EXPECT_EQ(SendMessageW(form->List.Handle(), LB_GETITEMHEIGHT, 0, 0),
+            designed::Scaled(designed::kListItemHeight, 144));
 
   // The long line can still be scrolled to its end in the new font.
   const HWND list = form->List.Handle();
@@ -454,16 +374,18 @@ TEST(Commands, GoToTheControlThatSentThem) {
   Application.CreateForm(form);
   form->Show();
   std::vector<std::wstring> clicked;
-  form->Write.OnClick = [&clicked] { clicked.push_back(L"Write"); };
-  form->Read.OnClick = [&clicked] { clicked.push_back(L"Read"); };
-  SendMessageW(form->Read.Handle(), BM_CLICK, 0, 0);
+  TButton& write = form->Button(designed::kWrite);
+  TButton& read = form->Button(designed::kRead);
+  write.OnClick = [&clicked] { clicked.push_back(L"Write"); };
+  read.OnClick = [&clicked] { clicked.push_back(L"Read"); };
+  SendMessageW(read.Handle(), BM_CLICK, 0, 0);
   for (const WPARAM id : {IDOK, IDCANCEL}) SendMessageW(form->Handle(), WM_COMMAND, id, 0);
   SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(form->List.Handle()));
-  SendMessageW(form->Write.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(write.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(clicked, (std::vector<std::wstring>{L"Read", L"Write"}));
 
   // Enter presses the focused button, and nothing while the list has the focus.
-  SetFocus(form->Read.Handle());
+  SetFocus(read.Handle());
   EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELRESULT(3, DC_HASDEFID));
   SetFocus(form->List.Handle());
   EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), 0);

@@ -1,6 +1,7 @@
 #include "vcl/win32/dpi.h"
 
-#include "vcl/win32/unique_handles.h"
+#include "runtime/exported_function.h"
+#include "vcl/win32/gdi_handles.h"
 
 int SystemDpi() {
   const WindowDc screen;
@@ -9,10 +10,9 @@ int SystemDpi() {
 }
 
 int WindowDpi(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
   // Looked up once at run time: older systems lack it, and the exe must still start there.
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto getDpiForWindow =
+      FindExport<UINT(WINAPI*)(HWND)>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
   if (getDpiForWindow != nullptr) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi > 0) return static_cast<int>(dpi);

@@ -9,7 +9,7 @@
 
 #include "vcl/core/design.h"
 #include "vcl/win32/controls.h"
-#include "vcl/win32/unique_handles.h"
+#include "vcl/win32/gdi_handles.h"
 
 class TForm {
  public:

@@ -8,7 +8,7 @@
 #include "vcl/win32/application.h"
 #include "vcl/win32/dialog_template.h"
 #include "vcl/win32/dpi.h"
-#include "vcl/win32/unique_handles.h"
+#include "vcl/win32/gdi_handles.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "device/blocks.h"
+
 namespace gui_tests {
 namespace {
 
@@ -192,6 +194,8 @@ struct ExitCase {
 };
 
 const std::string kHeader = "tessik-sim-state 1\n";
+// A block some way past the last one.
+const std::wstring kBadBlock = std::to_wstring(kLastBlock + 3);
 
 const ExitCase kExitCases[] = {
     {"FindCounts", {L"find"}, 0, "4\r\n", "Find: 4 tessik;"},
@@ -216,12 +220,13 @@ const ExitCase kExitCases[] = {
      1,
      "",
      "ERROR: FFFFFFFF; Please refer"},
-    {"ReadBadBlock", {L"read", L"--uid", L"1", L"--block", L"7"}, 1, "", "ERROR: FFFFFFFB; Please refer"},
+    {"ReadBadBlock", {L"read", L"--uid", L"1", L"--block", kBadBlock}, 1, "", "ERROR: FFFFFFFB; Please refer"},
     {"ReadJsonError",
-     {L"read", L"--uid", L"1", L"--block", L"7", L"--json"},
+     {L"read", L"--uid", L"1", L"--block", kBadBlock, L"--json"},
      1,
-     "{\"command\":\"read\",\"uid\":1,\"block\":7,\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
-     "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
+     "{\"command\":\"read\",\"uid\":1,\"block\":" + gui::Narrow(kBadBlock) +
+         ",\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
+         "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
     {"NoCommand", {}, 2, "", "no command given"},

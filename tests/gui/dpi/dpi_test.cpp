@@ -48,28 +48,28 @@ PromptLook MeasurePrompt(const Session& session) {
 // The prompt at 96 DPI under Wine, as measured by At96.PromptKeepsItsSize.
 const PromptLook kPromptAt96{{0, 0, 321, 126}, {14, 33, 287, 20}, {0, 0, 88, 23}};
 
-// What the tool must look like at one DPI: the design {425,313 600x400}, list
-// {5,10 580x303} with items of 13, buttons {240|456,328 75x25} and the font of -11,
-// scaled as MulDiv rounds; the frame where it fits the 1280x1024 screen of the tests.
-// (Wine 8 answers WM_GETFONT from another process with 0: the fonts are checked at
-// each DPI by the form layer's own test, Vcl.Dpi.)
+// Where the frame must be at one DPI: the design's size scaled, placed where it fits the
+// 1280x1024 screen of the tests. The controls, the list's items and the font are the
+// design scaled by the rule (designed::Scaled). (Wine 8 answers WM_GETFONT from another
+// process with 0: the fonts are checked at each DPI by the form layer's own test, Vcl.Dpi.)
 struct Look {
   int dpi;
   Rect frame;
-  Rect list;
-  Rect write;
-  Rect read;
-  int itemHeight;
 };
 
 const Look kLooks[] = {
-    {96, {425, 313, 600, 400}, {5, 10, 580, 303}, {240, 328, 75, 25}, {456, 328, 75, 25}, 13},
-    {120, {425, 313, 750, 500}, {6, 13, 725, 379}, {300, 410, 94, 31}, {570, 410, 94, 31}, 16},
+    {96, {425, 313, 600, 400}},
+    {120, {425, 313, 750, 500}},
     // 425 + 900 would pass the right edge by 45: moved left, not shrunk.
-    {144, {380, 313, 900, 600}, {8, 15, 870, 455}, {360, 492, 113, 38}, {684, 492, 113, 38}, 20},
+    {144, {380, 313, 900, 600}},
     // 1200x800 from 425,313 would pass the right edge by 345 and the bottom by 89.
-    {192, {80, 224, 1200, 800}, {10, 20, 1160, 606}, {480, 656, 150, 50}, {912, 656, 150, 50}, 26},
+    {192, {80, 224, 1200, 800}},
 };
+
+Rect ScaledRect(const designed::Box& box, int dpi) {
+  const designed::Box scaled = designed::Scaled(box, dpi);
+  return {scaled.left, scaled.top, scaled.width, scaled.height};
+}
 
 const Look& LookAt(int dpi) {
   for (const Look& look : kLooks) {
@@ -82,24 +82,16 @@ const Look& LookAt(int dpi) {
 
 void ExpectWindow(const Session& session, const Look& look, const Rect& frame) {
   EXPECT_EQ(gui::WindowRect(session.Main()), frame);
-  const struct {
-    const char* name;
-    HWND control;
-    Rect bounds;
-  } controls[] = {
-      {"list", session.List(), look.list},
-      {"Write", session.WriteButton(), look.write},
-      {"Read", session.ReadButton(), look.read},
-  };
-  for (const auto& control : controls) {
-    SCOPED_TRACE(control.name);
-    EXPECT_EQ(gui::RectInParent(control.control), control.bounds);
+  for (const designed::Control& control : designed::kControls) {
+    SCOPED_TRACE(gui::Narrow(control.className) + " " + std::to_string(control.id));
+    EXPECT_EQ(gui::RectInParent(session.Control(control)), ScaledRect(control.bounds, look.dpi));
   }
   // The list must still fit the client area the larger frame leaves.
+  const Rect list = ScaledRect(designed::kList.bounds, look.dpi);
   const Rect client = gui::ClientRect(session.Main());
-  EXPECT_LE(look.list.left + look.list.width, client.width) << client;
-  EXPECT_LE(look.list.top + look.list.height, client.height) << client;
-  EXPECT_EQ(gui::ListItemHeight(session.List()), look.itemHeight);
+  EXPECT_LE(list.left + list.width, client.width) << client;
+  EXPECT_LE(list.top + list.height, client.height) << client;
+  EXPECT_EQ(gui::ListItemHeight(session.List()), designed::Scaled(designed::kListItemHeight, look.dpi));
 }
 
 TEST(At96, PromptKeepsItsSize) {

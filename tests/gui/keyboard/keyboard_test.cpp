@@ -107,6 +107,21 @@ void Type(HWND main, UINT key) {
   Press(focus, key);
 }
 
+// Presses Tab from one control of the design to another, checking that the focus passes
+// every control in between in the designed order.
+void TabFromTo(const Session& session, const designed::Control& from, const designed::Control& to) {
+  const auto at = [](const designed::Control& control) {
+    size_t index = 0;
+    while (designed::kControls[index].id != control.id) ++index;
+    return index;
+  };
+  for (size_t index = at(from); index != at(to);) {
+    index = (index + 1) % designed::kControls.size();
+    Type(session.Main(), VK_TAB);
+    ExpectFocus(session.Main(), session.Control(designed::kControls[index]), "after Tab");
+  }
+}
+
 // Returns once the tool has handled every message posted to it so far (the keys, and what
 // they started up to its next prompt or box): the posted marker comes after them in its
 // queue. A marker extent, then the list's own again.
@@ -200,7 +215,7 @@ enum class Starts { Nothing, Write, Read };
 
 struct IdleKeyCase {
   const char* name;
-  int tabs;  // Tab presses from the log: 0 log, 1 Write, 2 Read
+  const designed::Control* on;  // reached by Tab from the log
   UINT key;
   Starts starts;
 };
@@ -208,9 +223,12 @@ struct IdleKeyCase {
 void PrintTo(const IdleKeyCase& c, std::ostream* out) { *out << c.name; }
 
 const IdleKeyCase kIdleKeyCases[] = {
-    {"EscOnLog", 0, VK_ESCAPE, Starts::Nothing},   {"EnterOnLog", 0, VK_RETURN, Starts::Nothing},
-    {"EscOnWrite", 1, VK_ESCAPE, Starts::Nothing}, {"EnterOnWrite", 1, VK_RETURN, Starts::Write},
-    {"EscOnRead", 2, VK_ESCAPE, Starts::Nothing},  {"EnterOnRead", 2, VK_RETURN, Starts::Read},
+    {"EscOnLog", &designed::kList, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnLog", &designed::kList, VK_RETURN, Starts::Nothing},
+    {"EscOnWrite", &designed::kWrite, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnWrite", &designed::kWrite, VK_RETURN, Starts::Write},
+    {"EscOnRead", &designed::kRead, VK_ESCAPE, Starts::Nothing},
+    {"EnterOnRead", &designed::kRead, VK_RETURN, Starts::Read},
 };
 
 class IdleKeyTest : public ::testing::TestWithParam<IdleKeyCase> {};
@@ -220,12 +238,8 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
   const IdleKeyCase& c = GetParam();
   Session session({.simulator = true});
   const HWND main = session.Main();
-  const HWND order[] = {session.List(), session.WriteButton(), session.ReadButton()};
-  ExpectFocus(main, order[0], "at start");
-  for (int tab = 1; tab <= c.tabs; ++tab) {
-    Type(main, VK_TAB);
-    ExpectFocus(main, order[tab], "after Tab");
-  }
+  ExpectFocus(main, session.List(), "at start");
+  TabFromTo(session, designed::kList, *c.on);
   ASSERT_FALSE(HasFailure());
 
   if (c.starts == Starts::Nothing) {
@@ -237,7 +251,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
     }
     EXPECT_EQ(CountStarting(ReadLines(session.JournalPath()), "TSK_Find "), 0u);
     EXPECT_TRUE(session.Log().empty());
-    ExpectFocus(main, order[c.tabs], "after the keys");
+    ExpectFocus(main, session.Control(*c.on), "after the keys");
   } else {
     Type(main, c.key);
     const std::vector<std::wstring> answers = {kDefaultUid, L"4", L"by Enter"};
@@ -270,13 +284,11 @@ INSTANTIATE_TEST_SUITE_P(Idle, IdleKeyTest, ::testing::ValuesIn(kIdleKeyCases),
 TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   Session session({.simulator = true});
   const HWND main = session.Main();
-  const HWND list = session.List();
   const HWND write = session.WriteButton();
   const HWND read = session.ReadButton();
 
-  ExpectFocus(main, list, "at start");
-  Type(main, VK_TAB);
-  ExpectFocus(main, write, "after Tab");
+  ExpectFocus(main, session.List(), "at start");
+  TabFromTo(session, designed::kList, designed::kWrite);
   Type(main, VK_SPACE);
   {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
@@ -286,8 +298,7 @@ TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   }
   ExpectFocus(main, write, "after a cancelled prompt");
 
-  Type(main, VK_TAB);
-  ExpectFocus(main, read, "after Tab");
+  TabFromTo(session, designed::kWrite, designed::kRead);
   Type(main, VK_SPACE);
   for (const std::wstring& answer : {kDefaultUid, std::wstring(L"0")}) {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());
@@ -297,10 +308,9 @@ TEST(Focus, ReturnsToItsControlAfterPromptsAndErrorBox) {
   EXPECT_EQ(gui::WaitForListCount(session.List(), 2).back(), kReadLabel);
   ExpectFocus(main, read, "after a finished command");
 
-  Type(main, VK_TAB);
-  ExpectFocus(main, list, "after Tab from the last control");
-  Type(main, VK_TAB);
-  ExpectFocus(main, write, "after Tab");
+  // Around past the last control, back to the log and on.
+  TabFromTo(session, designed::kRead, designed::kList);
+  TabFromTo(session, designed::kList, designed::kWrite);
   Type(main, VK_SPACE);
   for (const std::wstring& answer : {kDefaultUid, std::wstring(L"12x")}) {
     const gui::Prompt prompt = gui::WaitForPrompt(session.Pid());

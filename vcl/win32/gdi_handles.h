@@ -1,5 +1,5 @@
-// Owners for the Win32 handles the form layer holds: every font, device context
-// and object selected into one is given back when its owner goes out of scope.
+// Owners for the GDI objects the form layer holds: every font, device context and
+// object selected into one is given back when its owner goes out of scope.
 #pragma once
 
 #include <windows.h>
