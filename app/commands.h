@@ -17,11 +17,12 @@ struct CommandInfo {
   const wchar_t* caption;  // the window's button
   CommandOutcome (*run)(CommandHost& host, unsigned codePage);
   std::array<const void*, 4> entries;  // the entry table's entries it calls
+  const wchar_t* operation;            // the export of its own operation, for messages
 };
 
 inline constexpr CommandInfo kCommands[] = {
-    {CommandId::Write, L"write", L"Write", &WriteBlock, {&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Close}},
-    {CommandId::Read, L"read", L"Read", &ReadBlock, {&TSK_Find, &TSK_Open, &TSK_Read, &TSK_Close}},
+    {CommandId::Write, L"write", L"Write", &WriteBlock, {&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Close}, L"TSK_Write"},
+    {CommandId::Read, L"read", L"Read", &ReadBlock, {&TSK_Find, &TSK_Open, &TSK_Read, &TSK_Close}, L"TSK_Read"},
 };
 
 // Its place in the list; no default, so a new id does not compile until it is placed.

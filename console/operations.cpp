@@ -40,14 +40,6 @@ std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
   return *value;
 }
 
-const wchar_t* ExportName(CommandId command) {
-  switch (command) {
-    case CommandId::Write: return L"TSK_Write";
-    case CommandId::Read: return L"TSK_Read";
-  }
-  return L"";
-}
-
 // Why the command cannot run in this library, or "".
 std::wstring MissingOf(const CommandInfo& command) {
   const auto& e = command.entries;
@@ -81,7 +73,7 @@ std::wstring MessageOf(const CommandOutcome& outcome, CommandId command) {
     case CommandStep::Block: return L"no block was given";
     case CommandStep::Data: return L"no text was given";
     case CommandStep::Open: return Failed(L"TSK_Open", result);
-    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(ExportName(command), result);
+    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(CommandOf(command).operation, result);
   }
   return {};
 }
