@@ -27,13 +27,13 @@ void Unbind() {
 std::wstring MissingEntries(std::initializer_list<const void*> needed) {
   if (LibraryHandle == nullptr) return L"Tessik.dll is not loaded";
   std::string names;
-  ForEachEntry([&](const auto& entry, const char* name) {
-    bool isNeeded = false;
-    for (const void* slot : needed) isNeeded = isNeeded || slot == static_cast<const void*>(&entry);
-    if (!isNeeded || entry != nullptr) return;
-    if (!names.empty()) names += ", ";
-    names += name;
-  });
+  for (const void* slot : needed) {
+    ForEachEntry([&](const auto& entry, const char* name) {
+      if (slot != static_cast<const void*>(&entry) || entry != nullptr) return;
+      if (!names.empty()) names += ", ";
+      names += name;
+    });
+  }
   if (names.empty()) return {};
   return L"Tessik.dll does not export " + std::wstring(names.begin(), names.end());
 }

@@ -10,40 +10,23 @@
 #include <string_view>
 
 #include "device/blocks.h"
+#include "device/entry_points.h"
 #include "device/loader.h"
-
-#if defined(_WIN32)
-#define TSK_API __stdcall
-#else
-#define TSK_API
-#endif
-
-// Every operation returns a library result: negative is an error code.
-using TSK_FindProc = std::int32_t(TSK_API*)();
-using TSK_OpenProc = std::int32_t(TSK_API*)(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId);
-using TSK_WriteProc = std::int32_t(TSK_API*)(std::int32_t handle, std::int32_t block, const char* text);
-using TSK_ReadProc = std::int32_t(TSK_API*)(std::int32_t handle, std::int32_t block, char* buffer);
-using TSK_CloseProc = std::int32_t(TSK_API*)(std::int32_t handle);
 
 inline constexpr const char* kClientLibraryFileName = "Tessik.dll";
 
 // The entry table: null until bound, and null for any export the library lacks.
-inline TSK_FindProc TSK_Find = nullptr;
-inline TSK_OpenProc TSK_Open = nullptr;
-inline TSK_WriteProc TSK_Write = nullptr;
-inline TSK_ReadProc TSK_Read = nullptr;
-inline TSK_CloseProc TSK_Close = nullptr;
+#define TSK_ENTRY_SLOT(result, name, parameters) inline result(TSK_API* name) parameters = nullptr;
+TSK_ENTRY_POINTS(TSK_ENTRY_SLOT)
+#undef TSK_ENTRY_SLOT
 
-// The one list of the entry table: calls visit(entry, exportName) for each entry, in
-// the order a command uses them. Binding, the readiness check and the tests' fakes
-// are built on it, so another entry point is one more line here.
+// Calls visit(entry, exportName) for each entry of the table, in the list's order.
+// Binding, the readiness check and the tests' fakes are built on it.
 template <typename Visit>
 void ForEachEntry(Visit&& visit) {
-  visit(TSK_Find, "TSK_Find");
-  visit(TSK_Open, "TSK_Open");
-  visit(TSK_Write, "TSK_Write");
-  visit(TSK_Read, "TSK_Read");
-  visit(TSK_Close, "TSK_Close");
+#define TSK_VISIT_ENTRY(result, name, parameters) visit(name, #name);
+  TSK_ENTRY_POINTS(TSK_VISIT_ENTRY)
+#undef TSK_VISIT_ENTRY
 }
 
 // Null when loading failed.
@@ -60,7 +43,7 @@ void Bind(const LogLineSink& addLogLine);
 void Unbind();
 
 // Why a command that calls the given entries cannot run: the library is not loaded,
-// or the empty ones among them, named in the table's order. Empty when it can run.
+// or the empty ones among them, named in the order given. Empty when it can run.
 std::wstring MissingEntries(std::initializer_list<const void*> needed);
 
 // True when the library is loaded and every one of the given entries is bound;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "device/loader.h"
@@ -15,9 +16,13 @@ RealEntries entries;
 LibraryModule module = nullptr;
 INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
 
+// Adds the name to missing when the real library lacks the entry.
 template <typename Entry>
-void Resolve(Entry& entry, const char* name) {
+void Resolve(Entry& entry, const char* name, std::wstring& missing) {
   entry = FindExport<Entry>(module, name);
+  if (entry != nullptr) return;
+  if (!missing.empty()) missing += L", ";
+  missing.append(name, name + std::strlen(name));
 }
 
 constexpr const wchar_t* kEveryCallFails = L"; every call answers -100 (MissingEntry)";
@@ -73,20 +78,10 @@ void LoadRealLibrary() noexcept {
       WriteNote(L"the real library " + name + L" is this tracing library itself" + kEveryCallFails);
       return;
     }
-    Resolve(entries.find, "TSK_Find");
-    Resolve(entries.open, "TSK_Open");
-    Resolve(entries.close, "TSK_Close");
-    Resolve(entries.write, "TSK_Write");
-    Resolve(entries.read, "TSK_Read");
     std::wstring missing;
-    const auto note = [&](const void* entry, const wchar_t* entryName) {
-      if (entry == nullptr) missing += std::wstring(missing.empty() ? L"" : L", ") + entryName;
-    };
-    note(reinterpret_cast<const void*>(entries.find), L"TSK_Find");
-    note(reinterpret_cast<const void*>(entries.open), L"TSK_Open");
-    note(reinterpret_cast<const void*>(entries.close), L"TSK_Close");
-    note(reinterpret_cast<const void*>(entries.write), L"TSK_Write");
-    note(reinterpret_cast<const void*>(entries.read), L"TSK_Read");
+#define TSK_RESOLVE_ENTRY(result, name, parameters) Resolve(entries.name, #name, missing);
+    TSK_ENTRY_POINTS(TSK_RESOLVE_ENTRY)
+#undef TSK_RESOLVE_ENTRY
     WriteNote(L"real library " + ModulePath(static_cast<HMODULE>(module)) +
               (missing.empty() ? L"" : L"; it lacks " + missing));
   } catch (...) {

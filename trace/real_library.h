@@ -1,23 +1,16 @@
 // The maker's library behind the tracing one, loaded at the first call.
 #pragma once
 
-#include <cstdint>
+#include "device/entry_points.h"
 
 namespace tessik::trace {
 
-using FindEntry = std::int32_t(__stdcall*)();
-using OpenEntry = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t*);
-using CloseEntry = std::int32_t(__stdcall*)(std::int32_t);
-using WriteEntry = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, const char*);
-using ReadEntry = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, char*);
-
-// Null where the real library lacks the entry; all null when it could not be loaded.
+// Named as the entries: TSK_Open is the real library's. Null where the real
+// library lacks the entry; all null when it could not be loaded.
 struct RealEntries {
-  FindEntry find = nullptr;
-  OpenEntry open = nullptr;
-  CloseEntry close = nullptr;
-  WriteEntry write = nullptr;
-  ReadEntry read = nullptr;
+#define TSK_REAL_ENTRY(result, name, parameters) result(TSK_API* name) parameters = nullptr;
+  TSK_ENTRY_POINTS(TSK_REAL_ENTRY)
+#undef TSK_REAL_ENTRY
 };
 
 // The first call loads TESSIK_TRACE_REAL (a file name beside the program, or a

@@ -46,27 +46,25 @@ std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
   return length;
 }
 
-namespace {
+void AddNumberField(JournalLine& line, std::string_view name, std::int64_t value) noexcept {
+  line.AddField(name).Add("=").AddNumber(value);
+}
 
-void AddPointer(JournalLine& line, std::string_view name, const void* pointer) noexcept {
+void AddPointerField(JournalLine& line, std::string_view name, const void* pointer) noexcept {
   line.AddField(name).Add(pointer != nullptr ? "=ptr" : "=null");
 }
 
-void AddHandleAndBlock(JournalLine& line, std::int32_t handle, std::int32_t block) noexcept {
-  line.AddField("handle=").AddNumber(handle).Add(" block=").AddNumber(block);
-}
-
-}  // namespace
-
 void AddOpenArguments(JournalLine& line, std::int32_t mode, std::int32_t uid, const void* hardwareId) noexcept {
-  line.AddField("mode=").AddNumber(mode).Add(" uid=").AddNumber(uid);
-  AddPointer(line, "hardwareId", hardwareId);
+  AddNumberField(line, "mode", mode);
+  AddNumberField(line, "uid", uid);
+  AddPointerField(line, "hardwareId", hardwareId);
 }
 
-void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept { line.AddField("handle=").AddNumber(handle); }
+void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept { AddNumberField(line, "handle", handle); }
 
 void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const char* text) noexcept {
-  AddHandleAndBlock(line, handle, block);
+  AddNumberField(line, "handle", handle);
+  AddNumberField(line, "block", block);
   if (text == nullptr) {
     line.Add(" text=null");
     return;
@@ -82,14 +80,15 @@ void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t bloc
 }
 
 void AddReadArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const void* buffer) noexcept {
-  AddHandleAndBlock(line, handle, block);
-  AddPointer(line, "buffer", buffer);
+  AddNumberField(line, "handle", handle);
+  AddNumberField(line, "block", block);
+  AddPointerField(line, "buffer", buffer);
 }
 
 void AddResult(JournalLine& line, std::int32_t result) noexcept { line.AddField("-> ").AddNumber(result); }
 
 void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept {
-  line.AddField("hardwareId=").AddNumber(hardwareId);
+  AddNumberField(line, "hardwareId", hardwareId);
 }
 
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept { line.AddField("text=").AddHex(bytes); }

@@ -36,6 +36,11 @@ class JournalLine {
 // Like strnlen, which standard C++ lacks: never reads past limit bytes.
 std::size_t BoundedLength(const char* text, std::size_t limit) noexcept;
 
+// One field of a call, "name=<number>" or "name=ptr" / "name=null": what the
+// fields below are made of, and enough for a new entry point's own fields.
+void AddNumberField(JournalLine& line, std::string_view name, std::int64_t value) noexcept;
+void AddPointerField(JournalLine& line, std::string_view name, const void* pointer) noexcept;
+
 // The argument fields of each call, as both libraries journal them (simulator/README.md).
 void AddOpenArguments(JournalLine& line, std::int32_t mode, std::int32_t uid, const void* hardwareId) noexcept;
 void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept;

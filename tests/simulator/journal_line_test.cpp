@@ -22,6 +22,18 @@ TEST(JournalLine, DropsWhatDoesNotFitAndKeepsHexWhole) {
   EXPECT_TRUE(line.View().ends_with("01\n"));
 }
 
+// The fields an entry point's line is made of: the first without a leading space,
+// every later one after a single space.
+TEST(JournalLine, NamedFields) {
+  int pointed = 0;
+  JournalLine line;
+  AddNumberField(line, "handle", -2147483647 - 1);
+  AddPointerField(line, "buffer", &pointed);
+  AddPointerField(line, "hardwareId", nullptr);
+  AddNumberField(line, "block", 0);
+  EXPECT_EQ(line.View(), "handle=-2147483648 buffer=ptr hardwareId=null block=0");
+}
+
 // The longest lines of both libraries fit whole: a read's 513 bytes and a write's 512.
 TEST(JournalLine, LongestCallsFit) {
   JournalLine read;

@@ -8,13 +8,6 @@ namespace fake {
 
 namespace {
 
-// The fake that stands for each entry, chosen by the entry's type.
-TSK_FindProc FakeFor(const TSK_FindProc&) { return &Find; }
-TSK_OpenProc FakeFor(const TSK_OpenProc&) { return &Open; }
-TSK_WriteProc FakeFor(const TSK_WriteProc&) { return &Write; }
-TSK_ReadProc FakeFor(const TSK_ReadProc&) { return &Read; }
-TSK_CloseProc FakeFor(const TSK_CloseProc&) { return &Close; }
-
 std::string Quoted(const std::string& bytes) {
   std::string out = "\"";
   for (const char b : bytes) {
@@ -67,7 +60,10 @@ bool Install(const std::vector<std::string>& missing) {
   };
   static int dummyModule = 0;
   LibraryHandle = leftOut(kLibraryItself) ? nullptr : &dummyModule;
-  ForEachEntry([&leftOut](auto& entry, const char* name) { entry = leftOut(name) ? nullptr : FakeFor(entry); });
+  // Each entry of the table (::TSK_Open) gets the fake of its own name (fake::TSK_Open).
+#define TSK_INSTALL_FAKE(result, name, parameters) ::name = leftOut(#name) ? nullptr : &name;
+  TSK_ENTRY_POINTS(TSK_INSTALL_FAKE)
+#undef TSK_INSTALL_FAKE
   return unknown.empty();
 }
 
@@ -100,24 +96,24 @@ std::string Call::Describe() const {
   return out + ")";
 }
 
-std::int32_t TSK_API Find() { return Record(Made("TSK_Find", {}, nullptr, Library().script.find)); }
+std::int32_t TSK_API TSK_Find() { return Record(Made("TSK_Find", {}, nullptr, Library().script.find)); }
 
-std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
+std::int32_t TSK_API TSK_Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
   if (hardwareId != nullptr) *hardwareId = Library().script.hardwareId;
   return Record(Made("TSK_Open", {mode, uid}, hardwareId, Library().script.open));
 }
 
-std::int32_t TSK_API Close(std::int32_t handle) {
+std::int32_t TSK_API TSK_Close(std::int32_t handle) {
   return Record(Made("TSK_Close", {handle}, nullptr, Library().script.close));
 }
 
-std::int32_t TSK_API Write(std::int32_t handle, std::int32_t block, const char* text) {
+std::int32_t TSK_API TSK_Write(std::int32_t handle, std::int32_t block, const char* text) {
   Call call = Made("TSK_Write", {handle, block}, text, Library().script.write);
   if (text != nullptr) call.text = text;
   return Record(std::move(call));
 }
 
-std::int32_t TSK_API Read(std::int32_t handle, std::int32_t block, char* buffer) {
+std::int32_t TSK_API TSK_Read(std::int32_t handle, std::int32_t block, char* buffer) {
   const auto& script = Library().script;
   Call call = Made("TSK_Read", {handle, block}, buffer, script.read);
   if (buffer != nullptr) {

@@ -63,11 +63,8 @@ bool Install(const std::vector<std::string>& missing = {});
 // is left open at the end.
 testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
 
-std::int32_t TSK_API Find();
-std::int32_t TSK_API Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId);
-std::int32_t TSK_API Close(std::int32_t handle);
-std::int32_t TSK_API Write(std::int32_t handle, std::int32_t block, const char* text);
-std::int32_t TSK_API Read(std::int32_t handle, std::int32_t block, char* buffer);
+// The fakes, named and typed as the entries they stand for: fake::TSK_Open, ...
+TSK_ENTRY_POINTS(TSK_DECLARE_ENTRY_POINT)
 
 // The descriptions Call::Describe gives, for writing expectations.
 std::string FindCall();
