@@ -1,4 +1,4 @@
-// The negative results of the five calls, and their names for the journal.
+// The negative results of the calls, and their names for the journal.
 #pragma once
 
 #include <cstdint>
