@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
-#include "app/main_form.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "vcl/win32/application.h"
@@ -15,24 +15,21 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1() : TForm(kForm1Design) {
   OnCreate = [this] { FormCreate(); };
   OnClose = [this] { FromClose(); };
+  for (std::size_t row = 0; row < Buttons.size(); ++row) {
+    Buttons[row].OnClick = [this, command = kCommandButtons[row].command] { RunCommand(command); };
+  }
+  // The designed buttons keep their designed handlers.
   Button3.OnClick = [this] { Button3Click(); };
   Button4.OnClick = [this] { Button4Click(); };
 }
 
 void TForm1::CreateComponents() {
   List.Create(Handle(), kListId, kListDesign);
-  ButtonOf(CommandId::Write).Create(Handle(), kWriteButtonId, kWriteButtonDesign);
-  ButtonOf(CommandId::Read).Create(Handle(), kReadButtonId, kReadButtonDesign);
   Insert(List);
-  for (const CommandInfo& command : kCommands) Insert(ButtonOf(command.id));
-}
-
-TButton& TForm1::ButtonOf(CommandId command) {
-  switch (command) {
-    case CommandId::Write: return Button3;
-    case CommandId::Read: return Button4;
+  for (std::size_t row = 0; row < Buttons.size(); ++row) {
+    Buttons[row].Create(Handle(), kCommandButtons[row].id, kCommandButtons[row].design);
+    Insert(Buttons[row]);
   }
-  return Button3;
 }
 
 void TForm1::FormCreate() {

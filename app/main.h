@@ -1,18 +1,28 @@
-// The main window: the log and a button for each command of app/commands.h. The file
-// name and the designed names (Button3 for Write, Button4 for Read, FromClose) are kept
-// as designed.
+// The main window: the log and the command buttons of app/main_form.h. The file name
+// and the designed names (Button3 for Write, Button4 for Read, FromClose) are kept as
+// designed.
 #pragma once
+
+#include <array>
+#include <iterator>
 
 #include "app/command_host.h"
 #include "app/commands.h"
+#include "app/main_form.h"
 #include "vcl/win32/controls.h"
 #include "vcl/win32/form.h"
+
+static_assert(std::size(kCommandButtons) >= 2 && kCommandButtons[0].command == CommandId::Write &&
+                  kCommandButtons[1].command == CommandId::Read,
+              "Button3 is Write and Button4 is Read");
 
 class TForm1 : public TForm, public CommandHost {
  public:
   TListBox List;
-  TButton Button3;
-  TButton Button4;
+  // One for each row of kCommandButtons, in its order.
+  std::array<TButton, std::size(kCommandButtons)> Buttons;
+  TButton& Button3 = Buttons[0];
+  TButton& Button4 = Buttons[1];
 
   TForm1();
 
@@ -34,7 +44,6 @@ class TForm1 : public TForm, public CommandHost {
   // Runs one command at a time; a click or close that arrives meanwhile
   // (e.g. posted while a prompt is up) must not cut into it.
   void RunCommand(CommandId command);
-  TButton& ButtonOf(CommandId command);
 
   bool commandRunning_ = false;
   bool closeRequested_ = false;

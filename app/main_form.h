@@ -14,12 +14,35 @@ inline constexpr FormDesign kForm1Design{
     .icon = kIconResource,
 };
 inline constexpr ListBoxDesign kListDesign{{5, 10, 580, 303}, 13};
-// The designer's Button3 and Button4: the Write and the Read button.
-inline constexpr ButtonDesign kWriteButtonDesign{CommandOf(CommandId::Write).caption, {240, 328, 75, 25}};
-inline constexpr ButtonDesign kReadButtonDesign{CommandOf(CommandId::Read).caption, {456, 328, 75, 25}};
-
 // Control ids, in creation and tab order; clear of IDOK, IDCANCEL and the other ids
 // the dialog manager sends for Enter and Esc.
 inline constexpr int kListId = 101;
-inline constexpr int kWriteButtonId = 102;
-inline constexpr int kReadButtonId = 103;
+
+// A command's button: the command it runs, its control id and its look.
+struct CommandButton {
+  CommandId command;
+  int id;
+  ButtonDesign design;
+};
+
+constexpr CommandButton ButtonFor(CommandId command, int id, Bounds bounds) {
+  return {command, id, {CommandOf(command).caption, bounds}};
+}
+
+// The window's command buttons after the log, in creation and tab order. The first two
+// are the designer's Button3 and Button4.
+inline constexpr CommandButton kCommandButtons[] = {
+    ButtonFor(CommandId::Write, 102, {240, 328, 75, 25}),
+    ButtonFor(CommandId::Read, 103, {456, 328, 75, 25}),
+};
+
+static_assert(
+    [] {
+      int previous = kListId;
+      for (const CommandButton& button : kCommandButtons) {
+        if (button.id <= previous) return false;
+        previous = button.id;
+      }
+      return true;
+    }(),
+    "control ids ascend in creation order");

@@ -1,5 +1,6 @@
-// The floor the tool is measured against: the same window, list box, two
-// buttons, font and message loop, written straight on Win32 with nothing else.
+// The floor the tool is measured against: the same window, list box, buttons,
+// font and message loop (as the tests state the design), written straight on Win32
+// with nothing else.
 // Variants add what the tool adds on top, so that their costs can be told apart:
 // BENCH_COMMON_CONTROLS imports comctl32 and calls InitCommonControlsEx, BENCH_ICON
 // takes the icon from the resources (the target's .rc adds the tool's icon and manifest).
@@ -8,14 +9,18 @@
 #include <commctrl.h>
 #endif
 
+#include "tests/designed_window.h"
+
 namespace {
 
 HFONT font = nullptr;
 
-HWND Child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id, int x, int y, int w,
-           int h) {
-  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+HWND Child(HWND parent, const designed::Control& control, DWORD style) {
+  const designed::Box& box = control.bounds;
+  HWND child =
+      CreateWindowExW(0, control.className, control.caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left,
+                      box.top, box.width, box.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                      GetModuleHandleW(nullptr), nullptr);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
 }
@@ -23,13 +28,12 @@ HWND Child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD sty
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5, 10,
-                         580, 303),
-                   LB_SETITEMHEIGHT, 0, 13);
-      Child(window, L"Button", L"Write", BS_PUSHBUTTON, 2, 240, 328, 75, 25);
-      Child(window, L"Button", L"Read", BS_PUSHBUTTON, 3, 456, 328, 75, 25);
+      font = CreateFontW(designed::kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         designed::kFontName);
+      SendMessageW(Child(window, designed::kList, WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY),
+                   LB_SETITEMHEIGHT, 0, designed::kListItemHeight);
+      for (const designed::Control& button : designed::kButtons) Child(window, button, BS_PUSHBUTTON);
       return 0;
     case WM_DESTROY:
       DeleteObject(font);
@@ -60,8 +64,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"TBaseline";
   RegisterClassExW(&windowClass);
-  HWND window = CreateWindowExW(0, L"TBaseline", L"Init TESSIK", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 425, 313, 600,
-                                400, nullptr, nullptr, instance, nullptr);
+  const designed::Box& frame = designed::kBounds;
+  HWND window = CreateWindowExW(0, L"TBaseline", designed::kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
+                                frame.top, frame.width, frame.height, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   MSG message{};

@@ -8,24 +8,29 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/designed_window.h"
+
 namespace {
 
 HFONT font = nullptr;
 
-HWND Child(HWND parent, const std::wstring& className, const std::wstring& text, DWORD style, int id, int x, int y,
-           int w, int h) {
+HWND Child(HWND parent, const designed::Control& control, DWORD style) {
+  const std::wstring className = control.className;
+  const std::wstring text = control.caption;
+  const designed::Box& box = control.bounds;
   HWND child =
-      CreateWindowExW(0, className.c_str(), text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h,
-                      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+      CreateWindowExW(0, className.c_str(), text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, box.left, box.top,
+                      box.width, box.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                      GetModuleHandleW(nullptr), nullptr);
   if (child == nullptr) throw std::runtime_error("CreateWindowExW failed");
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
 }
 
 // A button logs its name, so that a click goes through std::wstring and the throwing path.
-void Log(HWND window, int id) {
-  const std::wstring line = (id == 2 ? std::wstring(L"Write") : std::wstring(L"Read")) + L" clicked";
-  if (SendDlgItemMessageW(window, 1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())) < 0) {
+void Log(HWND window, const designed::Control& button) {
+  const std::wstring line = std::wstring(button.caption) + L" clicked";
+  if (SendDlgItemMessageW(window, designed::kList.id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())) < 0) {
     throw std::runtime_error("LB_ADDSTRING failed");
   }
 }
@@ -33,16 +38,17 @@ void Log(HWND window, int id) {
 LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-      SendMessageW(Child(window, L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 1, 5, 10,
-                         580, 303),
-                   LB_SETITEMHEIGHT, 0, 13);
-      Child(window, L"Button", L"Write", BS_PUSHBUTTON, 2, 240, 328, 75, 25);
-      Child(window, L"Button", L"Read", BS_PUSHBUTTON, 3, 456, 328, 75, 25);
+      font = CreateFontW(designed::kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         designed::kFontName);
+      SendMessageW(Child(window, designed::kList, WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY),
+                   LB_SETITEMHEIGHT, 0, designed::kListItemHeight);
+      for (const designed::Control& button : designed::kButtons) Child(window, button, BS_PUSHBUTTON);
       return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == 2 || LOWORD(wParam) == 3) Log(window, LOWORD(wParam));
+      for (const designed::Control& button : designed::kButtons) {
+        if (LOWORD(wParam) == button.id) Log(window, button);
+      }
       return 0;
     case WM_DESTROY:
       DeleteObject(font);
@@ -78,9 +84,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = className.c_str();
   RegisterClassExW(&windowClass);
-  const std::wstring title = L"Init TESSIK";
-  HWND window = CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 425, 313,
-                                600, 400, nullptr, nullptr, instance, nullptr);
+  const std::wstring title = designed::kCaption;
+  const designed::Box& frame = designed::kBounds;
+  HWND window = CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
+                                frame.top, frame.width, frame.height, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

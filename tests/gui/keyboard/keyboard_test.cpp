@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Prompt, PromptKeyTest, ::testing::ValuesIn(kPromptKeyCa
 enum class Starts { Nothing, Write, Read };
 
 struct IdleKeyCase {
-  const char* name;
+  std::string name;
   const designed::Control* on;  // reached by Tab from the log
   UINT key;
   Starts starts;
@@ -222,14 +222,18 @@ struct IdleKeyCase {
 
 void PrintTo(const IdleKeyCase& c, std::ostream* out) { *out << c.name; }
 
-const IdleKeyCase kIdleKeyCases[] = {
-    {"EscOnLog", &designed::kList, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnLog", &designed::kList, VK_RETURN, Starts::Nothing},
-    {"EscOnWrite", &designed::kWrite, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnWrite", &designed::kWrite, VK_RETURN, Starts::Write},
-    {"EscOnRead", &designed::kRead, VK_ESCAPE, Starts::Nothing},
-    {"EnterOnRead", &designed::kRead, VK_RETURN, Starts::Read},
-};
+// Esc on every control; Enter on the log, and on each button for what its command does.
+const std::vector<IdleKeyCase> kIdleKeyCases = [] {
+  std::vector<IdleKeyCase> cases;
+  for (const designed::Control& control : designed::kControls) {
+    const std::string name = control.id == designed::kList.id ? "Log" : gui::Narrow(control.caption);
+    cases.push_back({"EscOn" + name, &control, VK_ESCAPE, Starts::Nothing});
+  }
+  cases.push_back({"EnterOnLog", &designed::kList, VK_RETURN, Starts::Nothing});
+  cases.push_back({"EnterOnWrite", &designed::kWrite, VK_RETURN, Starts::Write});
+  cases.push_back({"EnterOnRead", &designed::kRead, VK_RETURN, Starts::Read});
+  return cases;
+}();
 
 class IdleKeyTest : public ::testing::TestWithParam<IdleKeyCase> {};
 
@@ -275,7 +279,7 @@ TEST_P(IdleKeyTest, OnlyEnterOnAButtonRunsItsCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, IdleKeyTest, ::testing::ValuesIn(kIdleKeyCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return test.param.name; });
 
 // --- The focus after prompts and boxes ------------------------------------------------
 
