@@ -11,6 +11,23 @@
 
 enum class CommandId { Write, Read };
 
+// The prompts a command asks (app/command_host.h), so that a host can have each answer
+// ready, and checked, before it runs the command.
+struct Prompts {
+  bool uid = false;
+  bool block = false;
+  bool data = false;
+
+  constexpr bool Asks(Question question) const {
+    switch (question) {
+      case Question::Uid: return uid;
+      case Question::Block: return block;
+      case Question::Data: return data;
+    }
+    return false;
+  }
+};
+
 struct CommandInfo {
   CommandId id;
   const wchar_t* word;     // tessik's command word
@@ -18,11 +35,28 @@ struct CommandInfo {
   CommandOutcome (*run)(CommandHost& host, unsigned codePage);
   std::array<const void*, 4> entries;  // the entry table's entries it calls
   const wchar_t* operation;            // the export of its own operation, for messages
+  Prompts asks;
+  // What it does, for a usage line, naming the answers UID, N and TEXT.
+  const wchar_t* summary;
 };
 
 inline constexpr CommandInfo kCommands[] = {
-    {CommandId::Write, L"write", L"Write", &WriteBlock, {&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Close}, L"TSK_Write"},
-    {CommandId::Read, L"read", L"Read", &ReadBlock, {&TSK_Find, &TSK_Open, &TSK_Read, &TSK_Close}, L"TSK_Read"},
+    {CommandId::Write,
+     L"write",
+     L"Write",
+     &WriteBlock,
+     {&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Close},
+     L"TSK_Write",
+     {.uid = true, .block = true, .data = true},
+     L"writes TEXT into block N of dongle UID"},
+    {CommandId::Read,
+     L"read",
+     L"Read",
+     &ReadBlock,
+     {&TSK_Find, &TSK_Open, &TSK_Read, &TSK_Close},
+     L"TSK_Read",
+     {.uid = true, .block = true},
+     L"prints the block's text"},
 };
 
 // Its place in the list; no default, so a new id does not compile until it is placed.

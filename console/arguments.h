@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-enum class CommandName { Help, Version, Find, Write, Read, Batch };
+struct TessikCommand;  // console/tessik_commands.h
 
 struct Arguments {
-  CommandName command = CommandName::Help;
+  const TessikCommand* command = nullptr;  // none: the help, or the version when version is set
+  bool version = false;
   std::wstring uid;            // as typed: number entry converts it, as at the prompt
   std::wstring block;          // as typed
   std::wstring text;           // write: the text, unless textFromInput
@@ -19,10 +20,10 @@ struct Arguments {
   bool hex = false;
   bool json = false;
   bool verify = true;
-  bool fileFromInput = false;        // batch -: the CSV from standard input
-  bool check = false;                // batch --check: read and compare, never write
-  bool quiet = false;                // no log lines and no progress; errors still
-  std::optional<CommandName> topic;  // help: the command it is about
+  bool fileFromInput = false;            // batch -: the CSV from standard input
+  bool check = false;                    // batch --check: read and compare, never write
+  bool quiet = false;                    // no log lines and no progress; errors still
+  const TessikCommand* topic = nullptr;  // help: the command it is about
 };
 
 struct ParsedArguments {
@@ -34,14 +35,8 @@ struct ParsedArguments {
 // The words after the program name.
 ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
 
-// The command's word ("find", ...), or "" for help and version.
-std::wstring WordOf(CommandName command);
-
 // The input prompt's limit, kept for texts from the command line and from files.
 inline constexpr std::size_t kTextLimit = 255;
 
 // Why text cannot be written as one line of a block, or "" when it can.
 std::wstring TextProblem(std::wstring_view text);
-
-// The --help text: of one command, or the general one.
-std::wstring UsageText(std::optional<CommandName> topic = std::nullopt);

@@ -9,6 +9,7 @@
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "console/json.h"
+#include "console/tessik_commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -64,16 +65,16 @@ Failure FailureOf(const CommandOutcome& outcome) {
 }
 
 // What ended the command, for scripts; the window's log lines may be worded anew.
-std::wstring MessageOf(const CommandOutcome& outcome, CommandId command) {
+std::wstring MessageOf(const CommandOutcome& outcome, const CommandInfo& command) {
   const std::int32_t result = outcome.result.value_or(0);
   switch (outcome.step) {
-    case CommandStep::Ready: return MissingOf(CommandOf(command));
+    case CommandStep::Ready: return MissingOf(command);
     case CommandStep::Find: return result < 0 ? Failed(L"TSK_Find", result) : L"no dongle is attached";
     case CommandStep::Uid: return L"no UID was given";
     case CommandStep::Block: return L"no block was given";
     case CommandStep::Data: return L"no text was given";
     case CommandStep::Open: return Failed(L"TSK_Open", result);
-    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(CommandOf(command).operation, result);
+    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(command.operation, result);
   }
   return {};
 }
@@ -132,31 +133,27 @@ void Note(std::vector<std::wstring>& problems, const std::wstring& where, const 
 }  // namespace
 
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  return arguments.command->problems(arguments, file, codePage);
+}
+
+std::vector<std::wstring> AnswerProblems(const Arguments& arguments, Prompts asks, unsigned codePage) {
   std::vector<std::wstring> problems;
-  switch (arguments.command) {
-    case CommandName::Write:
-    case CommandName::Read:
-      Note(problems, L"--uid", NumberProblem(arguments.uid));
-      Note(problems, L"--block", NumberProblem(arguments.block));
-      if (arguments.command == CommandName::Write) {
-        Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
-      }
-      break;
-    case CommandName::Batch:
-      if (file.error) {
-        problems.push_back(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " +
-                           file.error->reason);
-      }
-      for (const BatchRow& row : file.rows) {
-        const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
-        Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
-        Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
-        Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
-      }
-      break;
-    case CommandName::Help:
-    case CommandName::Version:
-    case CommandName::Find: break;
+  if (asks.uid) Note(problems, L"--uid", NumberProblem(arguments.uid));
+  if (asks.block) Note(problems, L"--block", NumberProblem(arguments.block));
+  if (asks.data) Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
+  return problems;
+}
+
+std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems;
+  if (file.error) {
+    problems.push_back(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason);
+  }
+  for (const BatchRow& row : file.rows) {
+    const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
+    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
+    Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
+    Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
   }
   return problems;
 }
@@ -180,11 +177,11 @@ std::wstring WithFullStop(std::wstring message) {
   return message;
 }
 
-BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
+BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
   ConsoleHost host(answers, log);
   BlockRun run;
   try {
-    run.outcome = CommandOf(command).run(host, codePage);
+    run.outcome = command.run(host, codePage);
     run.failure = FailureOf(run.outcome);
     run.message = MessageOf(run.outcome, command);
   } catch (const EConvertError& error) {
@@ -195,9 +192,7 @@ BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned code
     run.failure = Failure::BadText;
     run.message = WithFullStop(error.Message());
   }
-  if (command == CommandId::Read && run.failure == Failure::None) {
-    run.textRead = FromLibraryText(run.outcome.bytes, codePage);
-  }
+  if (run.failure == Failure::None) run.text = FromLibraryText(run.outcome.bytes, codePage);
   return run;
 }
 
@@ -238,7 +233,7 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
-  const BlockRun run = RunBlock(CommandId::Write, answers, codePage, LogOf(arguments, output));
+  const BlockRun run = RunBlock(CommandOf(CommandId::Write), answers, codePage, LogOf(arguments, output));
   ReportQuietly(arguments, output, run.failure, run.message);
   if (arguments.json) {
     JsonObject json = BlockJson(L"write", answers, run);
@@ -251,18 +246,35 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
-  const BlockRun run = RunBlock(CommandId::Read, answers, codePage, LogOf(arguments, output));
+  const BlockRun run = RunBlock(CommandOf(CommandId::Read), answers, codePage, LogOf(arguments, output));
   ReportQuietly(arguments, output, run.failure, run.message);
   const bool ok = run.failure == Failure::None;
   const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
     JsonObject json = BlockJson(L"read", answers, run);
-    json.Add(L"text", run.textRead.value_or(L""));
+    json.Add(L"text", run.text.value_or(L""));
     if (arguments.hex) json.Add(L"hex", hex);
     AddOutcome(json, run.failure, run.message);
     output.Result(json.Text());
   } else if (ok) {
-    output.Result(arguments.hex ? hex : run.textRead.value_or(L""));
+    output.Result(arguments.hex ? hex : run.text.value_or(L""));
+  }
+  return ExitCodeFor(run.failure);
+}
+
+ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output& output) {
+  const CommandInfo& command = *arguments.command->window;
+  const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
+  const BlockRun run = RunBlock(command, answers, codePage, LogOf(arguments, output));
+  ReportQuietly(arguments, output, run.failure, run.message);
+  const std::wstring text = run.text.value_or(L"");
+  if (arguments.json) {
+    JsonObject json = BlockJson(command.word, answers, run);
+    json.Add(L"text", text);
+    AddOutcome(json, run.failure, run.message);
+    output.Result(json.Text());
+  } else if (!text.empty()) {
+    output.Result(text);
   }
   return ExitCodeFor(run.failure);
 }
@@ -293,22 +305,22 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     // Each command opens and closes the dongle itself, exactly as the window's do.
     BlockRun run;
     if (arguments.check) {
-      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
+      run = RunBlock(CommandOf(CommandId::Read), answers, codePage, nullptr);
       if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
         run.failure = Failure::Mismatch;
-        run.message = L"reads \"" + run.textRead.value_or(L"") + L"\", not the row's text";
+        run.message = L"reads \"" + run.text.value_or(L"") + L"\", not the row's text";
       }
     } else {
-      run = RunBlock(CommandId::Write, answers, codePage, nullptr);
+      run = RunBlock(CommandOf(CommandId::Write), answers, codePage, nullptr);
     }
     if (run.failure == Failure::None && arguments.verify && !arguments.check) {
       const std::string bytesWritten = run.outcome.bytes;
-      run = RunBlock(CommandId::Read, answers, codePage, nullptr);
+      run = RunBlock(CommandOf(CommandId::Read), answers, codePage, nullptr);
       if (run.failure != Failure::None) {
         run.message = L"reading back: " + run.message;
       } else if (run.outcome.bytes != bytesWritten) {
         run.failure = Failure::Mismatch;
-        run.message = L"read back \"" + run.textRead.value_or(L"") + L"\", not the text written";
+        run.message = L"read back \"" + run.text.value_or(L"") + L"\", not the text written";
       }
     }
     const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";

@@ -31,15 +31,19 @@ struct BlockRun {
   Failure failure = Failure::None;
   std::wstring message;  // what ended it, in words of its own: never the window's log line
   CommandOutcome outcome;
-  std::optional<std::wstring> textRead;  // after a successful read
+  std::optional<std::wstring> text;  // when it succeeded: outcome.bytes as text (a write's text, a read's)
 };
 // codePage is the one the library speaks.
-BlockRun RunBlock(CommandId command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
+BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
 // What is wrong with the command's arguments (and, for a batch, the file's rows), one line
 // each; empty when it can run. Checked before the library is loaded, so that bad usage
 // calls nothing.
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
+// The answers to the prompts a command asks: --uid and --block integers, --text a line.
+std::vector<std::wstring> AnswerProblems(const Arguments& arguments, Prompts asks, unsigned codePage);
+// Every row of a batch file, by its line and column.
+std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
 
 // The commands, with arguments that UsageProblems found nothing wrong with; write takes its
 // text in arguments.text, already read when it came from input.
@@ -47,6 +51,9 @@ ExitCode RunFind(const Arguments& arguments, Output& output);
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
+// Any window's command (arguments.command->window), its prompts answered by --uid, --block
+// and --text: prints the text it gave back, if any.
+ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output& output);
 
 // Runs command. A failure of the program itself (out of memory, an error nobody foresaw)
 // is logged with a message of its own that says what failed, and ends with exit code 6.

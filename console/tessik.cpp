@@ -9,6 +9,7 @@
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
+#include "console/tessik_commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -70,22 +71,20 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
   Arguments arguments = *parsed.arguments;
   const auto bad = [&](std::vector<std::wstring> reasons) {
-    return BadUsage(output, reasons, arguments.json, WordOf(arguments.command));
+    return BadUsage(output, reasons, arguments.json, arguments.command ? arguments.command->word : std::wstring());
   };
 
-  switch (arguments.command) {
-    case CommandName::Help: {
-      std::wstring text = UsageText(arguments.topic);
-      if (!text.empty() && text.back() == L'\n') text.pop_back();
-      output.Result(text);
-      return ExitCode::Success;
-    }
-    case CommandName::Version: output.Result(L"tessik " TESSIK_VERSION_STRING); return ExitCode::Success;
-    case CommandName::Find:
-    case CommandName::Write:
-    case CommandName::Read:
-    case CommandName::Batch: break;
+  if (arguments.version) {
+    output.Result(L"tessik " TESSIK_VERSION_STRING);
+    return ExitCode::Success;
   }
+  if (!arguments.command) {
+    std::wstring text = UsageText(arguments.topic);
+    if (!text.empty() && text.back() == L'\n') text.pop_back();
+    output.Result(text);
+    return ExitCode::Success;
+  }
+  const TessikCommand& command = *arguments.command;
 
   // Everything from files and input is read and checked before the library is touched,
   // so that bad usage calls nothing.
@@ -95,7 +94,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
   }
-  if (arguments.command == CommandName::Batch) {
+  if (command.readsFile) {
     std::wstring whyNot;
     const auto bytes = arguments.fileFromInput ? ReadAllInput(whyNot) : ReadWholeFile(arguments.file, whyNot);
     if (!bytes) {
@@ -110,20 +109,12 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const unsigned codePage = AnsiCodePage();
   if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
     // A file with one bad row is not begun: no dongle of it is written.
-    if (arguments.command == CommandName::Batch) problems.push_back(L"nothing was written");
+    if (command.readsFile) problems.push_back(L"nothing was written");
     return bad(problems);
   }
 
   const Binding binding(output);
-  switch (arguments.command) {
-    case CommandName::Find: return RunFind(arguments, output);
-    case CommandName::Write: return RunWrite(arguments, codePage, output);
-    case CommandName::Read: return RunRead(arguments, codePage, output);
-    case CommandName::Batch: return RunBatch(arguments, batch, codePage, output);
-    case CommandName::Help:
-    case CommandName::Version: break;
-  }
-  return ExitCode::Success;  // answered above
+  return command.run(arguments, batch, codePage, output);
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "console/tessik_commands.h"
+
 namespace {
 
 struct Case {
   const char* name;
   std::vector<std::wstring> words;
-  // Expected when the words are good usage.
-  CommandName command = CommandName::Help;
+  // Expected when the words are good usage: the command's word, "help" or "version".
+  std::wstring command = L"help";
   std::wstring uid = {};
   std::wstring block = {};
   std::wstring text = {};
@@ -27,19 +29,19 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Help", {L"--help"}, CommandName::Help},
-    {"Version", {L"--version"}, CommandName::Version},
-    {"Find", {L"find"}, CommandName::Find},
-    {"FindJson", {L"find", L"--json"}, CommandName::Find, {}, {}, {}, false, {}, false, true},
+    {"Help", {L"--help"}, L"help"},
+    {"Version", {L"--version"}, L"version"},
+    {"Find", {L"find"}, L"find"},
+    {"FindJson", {L"find", L"--json"}, L"find", {}, {}, {}, false, {}, false, true},
     {"Write",
      {L"write", L"--uid", L"-1163005939", L"--block", L"2", L"--text", L"Hi there"},
-     CommandName::Write,
+     L"write",
      L"-1163005939",
      L"2",
      L"Hi there"},
     {"WriteOptionsInAnyOrder",
      {L"write", L"--text", L"x", L"--json", L"--block", L"$1F", L"--uid", L" 7"},
-     CommandName::Write,
+     L"write",
      L" 7",
      L"$1F",
      L"x",
@@ -49,40 +51,35 @@ const Case kCases[] = {
      true},
     {"WriteTextLooksLikeAnOption",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"--json"},
-     CommandName::Write,
+     L"write",
      L"1",
      L"0",
      L"--json"},
-    {"WriteEmptyText",
-     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L""},
-     CommandName::Write,
-     L"1",
-     L"0",
-     L""},
+    {"WriteEmptyText", {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L""}, L"write", L"1", L"0", L""},
     {"WriteTextFromInput",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"-"},
-     CommandName::Write,
+     L"write",
      L"1",
      L"0",
      L"",
      true},
     {"WriteTextOf255",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(255, L'a')},
-     CommandName::Write,
+     L"write",
      L"1",
      L"0",
      std::wstring(255, L'a')},
     // A UID that number entry rejects is not bad usage yet: the command reports it as the prompt would.
     {"WriteUidKeptAsTyped",
      {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"},
-     CommandName::Write,
+     L"write",
      L"12x",
      L"0",
      L"t"},
-    {"Read", {L"read", L"--uid", L"5", L"--block", L"-1"}, CommandName::Read, L"5", L"-1"},
+    {"Read", {L"read", L"--uid", L"5", L"--block", L"-1"}, L"read", L"5", L"-1"},
     {"ReadHexJson",
      {L"read", L"--hex", L"--uid", L"5", L"--json", L"--block", L"4"},
-     CommandName::Read,
+     L"read",
      L"5",
      L"4",
      {},
@@ -90,10 +87,10 @@ const Case kCases[] = {
      {},
      true,
      true},
-    {"Batch", {L"batch", L"rows.csv"}, CommandName::Batch, {}, {}, {}, false, L"rows.csv"},
+    {"Batch", {L"batch", L"rows.csv"}, L"batch", {}, {}, {}, false, L"rows.csv"},
     {"BatchNoVerify",
      {L"batch", L"--no-verify", L"C:\\a b\\rows.csv", L"--json"},
-     CommandName::Batch,
+     L"batch",
      {},
      {},
      {},
@@ -103,46 +100,13 @@ const Case kCases[] = {
      true,
      false},
 
-    {"Nothing", {}, CommandName::Help, {}, {}, {}, false, {}, false, false, true, L"no command"},
-    {"UnknownCommand",
-     {L"erase"},
-     CommandName::Help,
-     {},
-     {},
-     {},
-     false,
-     {},
-     false,
-     false,
-     true,
-     L"unknown command 'erase'"},
-    {"CommandsAreCaseSensitive",
-     {L"Find"},
-     CommandName::Help,
-     {},
-     {},
-     {},
-     false,
-     {},
-     false,
-     false,
-     true,
-     L"unknown command"},
-    {"HelpWithMore",
-     {L"--help", L"find", L"x"},
-     CommandName::Help,
-     {},
-     {},
-     {},
-     false,
-     {},
-     false,
-     false,
-     true,
-     L"--help"},
+    {"Nothing", {}, L"help", {}, {}, {}, false, {}, false, false, true, L"no command"},
+    {"UnknownCommand", {L"erase"}, L"help", {}, {}, {}, false, {}, false, false, true, L"unknown command 'erase'"},
+    {"CommandsAreCaseSensitive", {L"Find"}, L"help", {}, {}, {}, false, {}, false, false, true, L"unknown command"},
+    {"HelpWithMore", {L"--help", L"find", L"x"}, L"help", {}, {}, {}, false, {}, false, false, true, L"--help"},
     {"MissingUid",
      {L"write", L"--block", L"0", L"--text", L"t"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -154,7 +118,7 @@ const Case kCases[] = {
      L"needs the option --uid"},
     {"MissingText",
      {L"write", L"--uid", L"1", L"--block", L"0"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -166,7 +130,7 @@ const Case kCases[] = {
      L"needs the option --text"},
     {"MissingBlock",
      {L"read", L"--uid", L"1"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -178,7 +142,7 @@ const Case kCases[] = {
      L"needs the option --block"},
     {"ValueMissing",
      {L"read", L"--block", L"1", L"--uid"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -190,7 +154,7 @@ const Case kCases[] = {
      L"--uid needs a value"},
     {"RepeatedOption",
      {L"read", L"--uid", L"1", L"--uid", L"2", L"--block", L"0"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -202,7 +166,7 @@ const Case kCases[] = {
      L"--uid is given twice"},
     {"RepeatedFlag",
      {L"find", L"--json", L"--json"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -214,7 +178,7 @@ const Case kCases[] = {
      L"--json is given twice"},
     {"OptionOfAnotherCommand",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"t", L"--hex"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -226,7 +190,7 @@ const Case kCases[] = {
      L"does not take the option '--hex'"},
     {"UnknownOption",
      {L"find", L"--all"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -238,7 +202,7 @@ const Case kCases[] = {
      L"does not take the option '--all'"},
     {"StrayWord",
      {L"read", L"--uid", L"1", L"--block", L"0", L"extra"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -250,7 +214,7 @@ const Case kCases[] = {
      L"unexpected word 'extra'"},
     {"BatchWithoutFile",
      {L"batch", L"--no-verify"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -262,7 +226,7 @@ const Case kCases[] = {
      L"needs the name of a CSV file"},
     {"BatchTwoFiles",
      {L"batch", L"a.csv", L"b.csv"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -274,7 +238,7 @@ const Case kCases[] = {
      L"unexpected word 'b.csv'"},
     {"TextOf256",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'a')},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -286,7 +250,7 @@ const Case kCases[] = {
      L"256 characters; at most 255"},
     {"TextWithLineBreak",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"a\nb"},
-     CommandName::Help,
+     L"help",
      {},
      {},
      {},
@@ -297,6 +261,12 @@ const Case kCases[] = {
      true,
      L"line break"},
 };
+
+// The command's word, or "help" or "version".
+std::wstring NameOf(const Arguments& a) {
+  if (a.command) return a.command->word;
+  return a.version ? L"version" : L"help";
+}
 
 // Test names show the case name, not its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -313,7 +283,7 @@ TEST_P(ParseArgumentsTest, GivesTheCommandOrTheReason) {
   }
   ASSERT_TRUE(parsed.arguments.has_value()) << testing::PrintToString(parsed.error);
   const Arguments& a = *parsed.arguments;
-  EXPECT_EQ(a.command, c.command);
+  EXPECT_EQ(NameOf(a), c.command);
   EXPECT_EQ(a.uid, c.uid);
   EXPECT_EQ(a.block, c.block);
   EXPECT_EQ(a.text, c.text);
@@ -332,16 +302,14 @@ INSTANTIATE_TEST_SUITE_P(Words, ParseArgumentsTest, testing::ValuesIn(kCases),
 std::wstring Describe(const ParsedArguments& parsed) {
   if (!parsed.arguments) return L"error: " + parsed.error;
   const Arguments& a = *parsed.arguments;
-  std::wstring d = a.command == CommandName::Help      ? L"help"
-                   : a.command == CommandName::Version ? L"version"
-                                                       : WordOf(a.command);
+  std::wstring d = NameOf(a);
   const auto field = [&d](const wchar_t* name, const std::wstring& value) {
     if (!value.empty()) d += L" " + std::wstring(name) + L"=" + value;
   };
   const auto flag = [&d](const wchar_t* name, bool on) {
     if (on) d += L" " + std::wstring(name);
   };
-  if (a.topic) d += L" topic=" + WordOf(*a.topic);
+  if (a.topic) d += L" topic=" + a.topic->word;
   field(L"uid", a.uid);
   field(L"block", a.block);
   field(L"text", a.text);
@@ -421,9 +389,9 @@ TEST(ParseArguments, SaysWhetherJsonWasAskedForEvenWhenTheWordsAreBad) {
 }
 
 TEST(UsageText, DocumentsEveryExitCode) {
-  for (const std::optional<CommandName> topic :
-       {std::optional<CommandName>(), std::optional(CommandName::Find), std::optional(CommandName::Write),
-        std::optional(CommandName::Read), std::optional(CommandName::Batch)}) {
+  std::vector<const TessikCommand*> topics = {nullptr};
+  for (const TessikCommand& command : TessikCommands()) topics.push_back(&command);
+  for (const TessikCommand* const topic : topics) {
     const std::wstring usage = UsageText(topic);
     for (const wchar_t* line :
          {L"0  success", L"1  the library reported an error or found no dongle", L"2  bad usage",
@@ -443,8 +411,8 @@ TEST(UsageText, OpensWithThePurposeAndShowsAnExampleOfEachCommand) {
   }
   EXPECT_NE(usage.find(L"\"Find: 10 tessik;\" means 16 dongles"), std::wstring::npos);
   // Each command's own help starts with its usage line.
-  for (const CommandName command : {CommandName::Find, CommandName::Write, CommandName::Read, CommandName::Batch}) {
-    EXPECT_TRUE(UsageText(command).starts_with(L"Usage: tessik " + WordOf(command))) << static_cast<int>(command);
+  for (const TessikCommand& command : TessikCommands()) {
+    EXPECT_TRUE(UsageText(&command).starts_with(L"Usage: tessik " + command.word + L" ")) << command.help;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/operations.h"
+#include "console/tessik_commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -147,8 +148,8 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   Install(c.script);
   if (!c.loaded) LibraryHandle = nullptr;
   std::vector<std::wstring> log;
-  const BlockRun run =
-      RunBlock(c.command, c.answers, kLatin1CodePage, [&log](std::wstring_view line) { log.emplace_back(line); });
+  const BlockRun run = RunBlock(CommandOf(c.command), c.answers, kLatin1CodePage,
+                                [&log](std::wstring_view line) { log.emplace_back(line); });
   EXPECT_EQ(run.failure, c.failure);
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
   EXPECT_EQ(run.message, c.message);
@@ -189,7 +190,7 @@ TEST(RunRead, PrintsTheTextOrTheWholeBlockAsHex) {
   Install(script);
   RecordingOutput output;
   Arguments arguments;
-  arguments.command = CommandName::Read;
+  arguments.command = TessikCommandOf(L"read");
   arguments.uid = L"5";
   arguments.block = L"0";
   EXPECT_EQ(RunRead(arguments, kLatin1CodePage, output), ExitCode::Success);
@@ -209,7 +210,7 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,0,stored\n5,1,other\n9,2,stored\n5,3,stored\n");
   RecordingOutput output;
   Arguments arguments;
-  arguments.command = CommandName::Batch;
+  arguments.command = TessikCommandOf(L"batch");
   arguments.file = L"rows.csv";
   EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
   const std::vector<std::wstring> expected = {
@@ -227,7 +228,7 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
 
 TEST(RunBatch, NeedsTskReadOnlyToVerify) {
   Arguments arguments;
-  arguments.command = CommandName::Batch;
+  arguments.command = TessikCommandOf(L"batch");
   arguments.file = L"rows.csv";
   Install(With(1, 7, 0), /*withRead=*/false);
   RecordingOutput noRead;
@@ -246,7 +247,7 @@ TEST(RunBatch, NeedsTskReadOnlyToVerify) {
 // Every argument is checked before the library is loaded: each problem names where it is.
 struct UsageCase {
   const char* name;
-  CommandName command;
+  const wchar_t* command;
   PromptAnswers answers;  // --uid, --block, --text
   std::string csv;        // batch
   std::vector<std::wstring> problems;
@@ -259,7 +260,8 @@ class UsageProblemsTest : public testing::TestWithParam<UsageCase> {};
 TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
   const UsageCase& c = GetParam();
   Arguments arguments;
-  arguments.command = c.command;
+  arguments.command = TessikCommandOf(c.command);
+  ASSERT_NE(arguments.command, nullptr) << testing::PrintToString(std::wstring(c.command));
   arguments.uid = c.answers.uid;
   arguments.block = c.answers.block;
   arguments.text = c.answers.text;
@@ -268,35 +270,35 @@ TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
 }
 
 const UsageCase kUsageCases[] = {
-    {"ReadIsFine", CommandName::Read, {L"$1F", L"-1", L""}, "", {}},
-    {"WriteIsFine", CommandName::Write, {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
-    {"FindTakesNoNumbers", CommandName::Find, {L"x", L"y", L""}, "", {}},
-    {"BadBlock", CommandName::Read, {L"1", L"7q", L""}, "", {L"--block: '7q' is not a valid integer value."}},
+    {"ReadIsFine", L"read", {L"$1F", L"-1", L""}, "", {}},
+    {"WriteIsFine", L"write", {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
+    {"FindTakesNoNumbers", L"find", {L"x", L"y", L""}, "", {}},
+    {"BadBlock", L"read", {L"1", L"7q", L""}, "", {L"--block: '7q' is not a valid integer value."}},
     {"BadUidAndBlock",
-     CommandName::Write,
+     L"write",
      {L"", L"1.5", L"a"},
      "",
      {L"--uid: '' is not a valid integer value.", L"--block: '1.5' is not a valid integer value."}},
     {"TextTooLong",
-     CommandName::Write,
+     L"write",
      {L"1", L"0", std::wstring(256, L'a')},
      "",
      {L"--text: the text has 256 characters; at most 255 fit"}},
     {"TextNotInCodePage",
-     CommandName::Write,
+     L"write",
      {L"1", L"0", L"\u20AC"},
      "",
      {L"--text: The text contains characters that the system code page (28591) can not hold; nothing was written "
       L"to the dongle."}},
     {"BatchRows",
-     CommandName::Batch,
+     L"batch",
      {},
      "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(256, 'a') + "\"\n5,$G,a\n",
      {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
       L"rows.csv: line 4, column 3 (text): the text has 256 characters; at most 255 fit",
       L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
     {"BatchFile",
-     CommandName::Batch,
+     L"batch",
      {},
      "uid,block,text\n5,0,a\n5,0\n",
      {L"rows.csv: line 3: expected 3 fields (uid,block,text), found 2"}},
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblemsTest, testing::ValuesIn(kUsageC
 TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
   if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
   Arguments arguments;
-  arguments.command = CommandName::Write;
+  arguments.command = TessikCommandOf(L"write");
   arguments.uid = L"1";
   arguments.block = L"0";
   for (int i = 0; i < 255; ++i) arguments.text += L"\u3042";
@@ -320,7 +322,7 @@ TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
 // The JSON a script reads from each command, every field of it, on each kind of path.
 struct JsonCase {
   const char* name;
-  CommandName command;
+  const wchar_t* command;
   std::vector<std::wstring> flags;  // --hex, --check, --no-verify
   fake::Script script;
   std::vector<std::string> missing;  // fake::kLibraryItself: not loaded
@@ -340,7 +342,8 @@ TEST_P(JsonOutputTest, GivesEveryFieldOnEveryPath) {
   ASSERT_TRUE(fake::Install(c.missing));
   fake::Library().script = c.script;
   Arguments arguments;
-  arguments.command = c.command;
+  arguments.command = TessikCommandOf(c.command);
+  ASSERT_NE(arguments.command, nullptr) << testing::PrintToString(std::wstring(c.command));
   arguments.json = true;
   arguments.uid = L"5";
   arguments.block = L"1";
@@ -352,14 +355,7 @@ TEST_P(JsonOutputTest, GivesEveryFieldOnEveryPath) {
   }
   RecordingOutput output;
   const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n");
-  switch (c.command) {
-    case CommandName::Find: RunFind(arguments, output); break;
-    case CommandName::Write: RunWrite(arguments, kLatin1CodePage, output); break;
-    case CommandName::Read: RunRead(arguments, kLatin1CodePage, output); break;
-    case CommandName::Batch: RunBatch(arguments, file, kLatin1CodePage, output); break;
-    case CommandName::Help:
-    case CommandName::Version: FAIL() << "no JSON";
-  }
+  arguments.command->run(arguments, file, kLatin1CodePage, output);
   EXPECT_EQ(output.results, c.json);
 }
 
@@ -372,61 +368,61 @@ fake::Script Stored() {
 const std::wstring kNotLoadedMessage = L"\"message\":\"Tessik.dll is not loaded\"}";
 
 const JsonCase kJsonCases[] = {
-    {"Find", CommandName::Find, {}, With(16, 7, 0), {}, {L"{\"command\":\"find\",\"result\":16,\"ok\":true}"}},
+    {"Find", L"find", {}, With(16, 7, 0), {}, {L"{\"command\":\"find\",\"result\":16,\"ok\":true}"}},
     {"FindNone",
-     CommandName::Find,
+     L"find",
      {},
      With(0, 7, 0),
      {},
      {L"{\"command\":\"find\",\"result\":0,\"ok\":false,\"message\":\"no dongle is attached\"}"}},
     {"FindNotLoaded",
-     CommandName::Find,
+     L"find",
      {},
      {},
      {fake::kLibraryItself},
      {L"{\"command\":\"find\",\"result\":null,\"ok\":false," + kNotLoadedMessage}},
     {"Write",
-     CommandName::Write,
+     L"write",
      {},
      With(1, 7, 0),
      {},
      {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"ok\":true}"}},
     {"WriteOpenFails",
-     CommandName::Write,
+     L"write",
      {},
      With(1, -1, 0),
      {},
      {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"}},
     {"WriteWithoutTskWrite",
-     CommandName::Write,
+     L"write",
      {},
      With(1, 7, 0),
      {"TSK_Write"},
      {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"Tessik.dll does not export TSK_Write\"}"}},
     {"ReadHex",
-     CommandName::Read,
+     L"read",
      {L"--hex"},
      Stored(),
      {},
      {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"hex\":\"73746F726564" +
       std::wstring(1024 - 12, L'0') + L"\",\"ok\":true}"}},
     {"ReadFindFails",
-     CommandName::Read,
+     L"read",
      {},
      With(-5, 7, 0),
      {},
      {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"text\":\"\",\"ok\":false,"
       L"\"message\":\"TSK_Find failed with error -5 (FFFFFFFB)\"}"}},
     {"ReadNotLoaded",
-     CommandName::Read,
+     L"read",
      {},
      {},
      {fake::kLibraryItself},
      {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"\",\"ok\":false," + kNotLoadedMessage}},
     {"Batch",
-     CommandName::Batch,
+     L"batch",
      {},
      Stored(),
      {},
@@ -434,7 +430,7 @@ const JsonCase kJsonCases[] = {
       L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
       L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
     {"BatchCheck",
-     CommandName::Batch,
+     L"batch",
      {L"--check"},
      Stored(),
      {},
@@ -442,7 +438,7 @@ const JsonCase kJsonCases[] = {
       L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
       L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
     {"BatchNotLoaded",
-     CommandName::Batch,
+     L"batch",
      {},
      {},
      {fake::kLibraryItself},
@@ -456,7 +452,7 @@ TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
   ASSERT_TRUE(fake::Install({"TSK_Write"})) << "a library without TSK_Write still checks";
   fake::Library().script = Stored();
   Arguments arguments;
-  arguments.command = CommandName::Batch;
+  arguments.command = TessikCommandOf(L"batch");
   arguments.file = L"rows.csv";
   arguments.check = true;
   RecordingOutput output;
@@ -472,7 +468,7 @@ TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
 
 TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
   Arguments arguments;
-  arguments.command = CommandName::Read;
+  arguments.command = TessikCommandOf(L"read");
   arguments.uid = L"5";
   arguments.block = L"1";
   arguments.quiet = true;
@@ -487,7 +483,7 @@ TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
   EXPECT_EQ(RunRead(arguments, kLatin1CodePage, failed), ExitCode::LibraryError);
   EXPECT_EQ(failed.log, std::vector<std::wstring>{L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"});
 
-  arguments.command = CommandName::Batch;
+  arguments.command = TessikCommandOf(L"batch");
   arguments.file = L"rows.csv";
   Install(Stored());
   RecordingOutput batch;

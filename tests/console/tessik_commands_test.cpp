@@ -1,0 +1,172 @@
+// tessik's table of commands: the window's commands under their list's words, and the
+// generic runner for a window command that has no row of the console's own.
+#include "console/tessik_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/open_dongle.h"
+#include "console/operations.h"
+#include "runtime/ansi_text.h"
+#include "tests/unit/fake_library.h"
+
+namespace {
+
+TEST(TessikCommands, HaveEveryWindowCommandUnderItsListWordAndNoWordTwice) {
+  for (const CommandInfo& command : kCommands) {
+    const TessikCommand* row = TessikCommandOf(command.word);
+    ASSERT_NE(row, nullptr) << testing::PrintToString(std::wstring(command.word));
+    EXPECT_EQ(row->window, &command) << testing::PrintToString(std::wstring(command.word));
+  }
+  std::set<std::wstring> words;
+  for (const TessikCommand& row : TessikCommands()) {
+    EXPECT_TRUE(words.insert(row.word).second) << testing::PrintToString(row.word);
+  }
+}
+
+// A window command that tessik has no row for: it opens the dongle, asks for the block
+// and gives back a text, calling no operation of its own.
+CommandOutcome Peek(CommandHost& host, unsigned) {
+  CommandOutcome ended;
+  const auto dongle = OpenDongle(host, Echo::Off, ended);
+  if (!dongle) return ended;
+  const auto block = Ask(host, Question::Block);
+  if (!block) return {.step = CommandStep::Block};
+  return {.step = CommandStep::Operation, .result = 0, .bytes = "peeked at " + ToLibraryText(*block, kLatin1CodePage)};
+}
+
+// Its id is not looked at: the row is run through its own run.
+constexpr CommandInfo kPeek{CommandId::Read,
+                            L"peek",
+                            L"Peek",
+                            &Peek,
+                            {&TSK_Find, &TSK_Open, &TSK_Close, nullptr},
+                            L"TSK_Peek",
+                            {.uid = true, .block = true},
+                            L"shows block N of dongle UID"};
+
+TEST(WindowCommandRow, HasARequiredOptionForEachPromptAndAHelpOfItsOwn) {
+  struct RowCase {
+    Prompts asks;
+    std::vector<std::wstring> options;
+    std::wstring usage;  // the start of its help
+  };
+  const RowCase cases[] = {
+      {{.uid = true, .block = true},
+       {L"--uid", L"--block"},
+       L"Usage: tessik peek --uid UID --block N [--json] [--quiet]\n"},
+      {{.uid = true, .block = true, .data = true},
+       {L"--uid", L"--block", L"--text"},
+       L"Usage: tessik peek --uid UID --block N --text TEXT [--json] [--quiet]\n"},
+      {{.data = true}, {L"--text"}, L"Usage: tessik peek --text TEXT [--json] [--quiet]\n"},
+      {{}, {}, L"Usage: tessik peek [--json] [--quiet]\nAs the window's Peek does: shows block N of dongle UID."},
+  };
+  for (const RowCase& c : cases) {
+    CommandInfo command = kPeek;
+    command.asks = c.asks;
+    const TessikCommand row = WindowCommandRow(command);
+    EXPECT_EQ(row.word, L"peek");
+    EXPECT_EQ(row.window, &command);
+    std::vector<std::wstring> options;
+    for (const Option& o : row.options) {
+      EXPECT_TRUE(o.hasValue && o.required) << testing::PrintToString(std::wstring(o.name));
+      options.emplace_back(o.name);
+    }
+    EXPECT_EQ(options, c.options);
+    EXPECT_TRUE(row.help.starts_with(c.usage)) << testing::PrintToString(row.help);
+    EXPECT_NE(row.help.find(L"6  the program itself failed"), std::wstring::npos);
+  }
+}
+
+class RecordingOutput final : public Output {
+ public:
+  void Result(std::wstring_view line) override { results.emplace_back(line); }
+  void Log(std::wstring_view line) override { log.emplace_back(line); }
+  bool LogIsConsole() const override { return false; }
+  std::vector<std::wstring> results;
+  std::vector<std::wstring> log;
+};
+
+TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
+  struct RunCase {
+    const char* name;
+    std::int32_t open;
+    bool json;
+    bool quiet;
+    ExitCode code;
+    std::vector<std::wstring> results;
+    std::vector<std::wstring> log;
+  };
+  const RunCase cases[] = {
+      {"Text", 7, false, false, ExitCode::Success, {L"peeked at 2"}, {L"Find: 1 tessik;"}},
+      {"Json",
+       7,
+       true,
+       false,
+       ExitCode::Success,
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":0,\"text\":\"peeked at 2\",\"ok\":true}"},
+       {L"Find: 1 tessik;"}},
+      {"OpenFails",
+       -1,
+       false,
+       false,
+       ExitCode::LibraryError,
+       {},
+       {L"Find: 1 tessik;", L"ERROR: FFFFFFFF; Please refer to Developer Guide for error descriptions."}},
+      {"OpenFailsQuietly",
+       -1,
+       false,
+       true,
+       ExitCode::LibraryError,
+       {},
+       {L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"}},
+      {"OpenFailsInJson",
+       -1,
+       true,
+       true,
+       ExitCode::LibraryError,
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":-1,\"text\":\"\",\"ok\":false,"
+        L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"},
+       {L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"}},
+  };
+  const TessikCommand row = WindowCommandRow(kPeek);
+  for (const RunCase& c : cases) {
+    fake::Reset();
+    ASSERT_TRUE(fake::Install());
+    fake::Library().script.open = c.open;
+    Arguments arguments;
+    arguments.command = &row;
+    arguments.uid = L"5";
+    arguments.block = L"2";
+    arguments.json = c.json;
+    arguments.quiet = c.quiet;
+    RecordingOutput output;
+    EXPECT_EQ(row.run(arguments, {}, kLatin1CodePage, output), c.code) << c.name;
+    EXPECT_EQ(output.results, c.results) << c.name;
+    EXPECT_EQ(output.log, c.log) << c.name;
+    EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls)) << c.name;
+  }
+  fake::Reset();
+}
+
+TEST(WindowCommandRow, ChecksTheAnswersOfItsPromptsOnly) {
+  CommandInfo command = kPeek;
+  command.asks = {.block = true, .data = true};
+  const TessikCommand row = WindowCommandRow(command);
+  Arguments arguments;
+  arguments.command = &row;
+  arguments.uid = L"not checked";
+  arguments.block = L"7q";
+  arguments.text = std::wstring(256, L'a');
+  EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage),
+            (std::vector<std::wstring>{L"--block: '7q' is not a valid integer value.",
+                                       L"--text: the text has 256 characters; at most 255 fit"}));
+  arguments.block = L"$1F";
+  arguments.text = L"fine";
+  EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage), std::vector<std::wstring>{});
+}
+
+}  // namespace
