@@ -11,7 +11,8 @@
 #define TSK_API
 #endif
 
-// X(result, name, parameters) for each entry point, in Tessik.def's order. Every
+// X(result, name, parameters) for each entry point, in the order of the .def
+// file that CMake writes from this list (cmake/entry_points.cmake). Every
 // operation returns a library result: negative is an error code.
 #define TSK_ENTRY_POINTS(X)                                                                   \
   X(std::int32_t, TSK_Find, ())                                                               \

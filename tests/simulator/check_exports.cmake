@@ -1,5 +1,5 @@
-# cmake -DOBJDUMP=<objdump> -DDLL=<Tessik.dll> -P check_exports.cmake
-# Fails unless the DLL exports exactly TSK_Close, TSK_Find, TSK_Open, TSK_Read, TSK_Write.
+# cmake -DOBJDUMP=<objdump> -DDLL=<Tessik.dll> "-DEXPECTED=TSK_Find;TSK_Open;..." -P check_exports.cmake
+# Fails unless the DLL exports exactly the EXPECTED names, undecorated.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
@@ -18,7 +18,11 @@ foreach(row IN LISTS rows)
   list(APPEND names "${name}")
 endforeach()
 list(SORT names)
-set(expected TSK_Close TSK_Find TSK_Open TSK_Read TSK_Write)
+if(NOT EXPECTED)
+  message(FATAL_ERROR "no EXPECTED export names given")
+endif()
+set(expected ${EXPECTED})
+list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
 endif()
