@@ -1,16 +1,9 @@
-// The two user commands: write one line of text into a block, read a block back.
+// What the block commands of app/commands.h share: a text as the bytes of a block,
+// and the text in a buffer that a read filled.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "app/command_host.h"
-#include "app/command_outcome.h"
-
-// codePage is the one the library speaks: the system's, or a fixed one in tests.
-// What they had to say is logged; the outcome is for hosts that need it as data.
-CommandOutcome WriteBlock(CommandHost& host, unsigned codePage);
-CommandOutcome ReadBlock(CommandHost& host, unsigned codePage);
 
 // The bytes handed to TSK_Write for text. Throws EEncodingError, so that nothing is
 // written, when a character has no counterpart in the code page or when the bytes are

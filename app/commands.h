@@ -6,10 +6,17 @@
 #include <array>
 #include <cstddef>
 
-#include "app/block_commands.h"
+#include "app/command_host.h"
+#include "app/command_outcome.h"
 #include "device/head.h"
 
 enum class CommandId { Write, Read };
+
+// What the commands run (app/block_commands.cpp). codePage is the one the library
+// speaks: the system's, or a fixed one in tests. What they had to say is logged; the
+// outcome is for hosts that need it as data.
+CommandOutcome WriteBlock(CommandHost& host, unsigned codePage);
+CommandOutcome ReadBlock(CommandHost& host, unsigned codePage);
 
 // The prompts a command asks (app/command_host.h), so that a host can have each answer
 // ready, and checked, before it runs the command.

@@ -3,6 +3,7 @@
 // expects the log, the library calls with their arguments, the prompts and
 // the error that leaves the command.
 #include "app/block_commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/block_commands.h"
+#include "app/commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
