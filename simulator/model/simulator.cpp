@@ -89,13 +89,13 @@ std::variant<Simulator::Locked, Simulator::Outcome> Simulator::Begin(Operation o
 }
 
 Simulator::Outcome Simulator::DoFind() {
-  auto begun = Begin(Operation::Find, std::nullopt);
+  auto begun = Begin(Operation::TSK_Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   return {static_cast<std::int32_t>(std::get<Locked>(begun).state.dongles.size())};
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  auto begun = Begin(Operation::Open, uid);
+  auto begun = Begin(Operation::TSK_Open, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
@@ -108,7 +108,7 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
 }
 
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
-  auto begun = Begin(Operation::Close, handles_.UidOf(handle));
+  auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (!handles_.Close(handle)) return ErrorCode::BadHandle;
   return 0;
@@ -116,7 +116,7 @@ Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
 
 Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, const char* text) {
   const auto uid = handles_.UidOf(handle);
-  auto begun = Begin(Operation::Write, uid);
+  auto begun = Begin(Operation::TSK_Write, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, text)) return *error;
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
@@ -131,7 +131,7 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
 
 Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, char* buffer) {
   const auto uid = handles_.UidOf(handle);
-  auto begun = Begin(Operation::Read, uid);
+  auto begun = Begin(Operation::TSK_Read, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
   const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(*uid);

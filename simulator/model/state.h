@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/blocks.h"
+#include "device/entry_points.h"
 
 namespace tessik::sim {
 
@@ -25,8 +26,13 @@ inline constexpr std::int32_t kDefaultHardwareId = 12648430;  // 0x00C0FFEE
 inline constexpr int kMaxGeneratedDongles = 100;
 inline constexpr std::int32_t kGeneratedHardwareIdBase = 1000;
 
-enum class Operation : std::size_t { Find, Open, Close, Write, Read };
-inline constexpr std::size_t kOperationCount = 5;
+// The calls a "force" line can name: one for each entry point, in the list's order.
+#define TSK_SIM_OPERATION(result, name, parameters) name,
+enum class Operation : std::size_t { TSK_ENTRY_POINTS(TSK_SIM_OPERATION) };
+#undef TSK_SIM_OPERATION
+#define TSK_SIM_COUNT(result, name, parameters) +1
+inline constexpr std::size_t kOperationCount = 0 TSK_ENTRY_POINTS(TSK_SIM_COUNT);
+#undef TSK_SIM_COUNT
 
 struct Dongle {
   std::int32_t uid = 0;
@@ -39,7 +45,7 @@ struct Dongle {
 
 // "force <operation> <result> uid=<UID>": forced only for the calls on that dongle.
 struct DongleForce {
-  Operation operation = Operation::Open;
+  Operation operation = Operation::TSK_Open;
   std::int32_t uid = 0;
   std::int32_t result = 0;
 

@@ -1,5 +1,6 @@
 #include "model/state_format.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -12,7 +13,17 @@ namespace tessik::sim {
 
 namespace {
 
-constexpr std::array<std::string_view, kOperationCount> kOperationNames = {"find", "open", "close", "write", "read"};
+// Each entry point's name after "TSK_", as the state file spells it in lower case.
+#define TSK_SIM_OPERATION_NAME(result, name, parameters) std::string_view(#name).substr(4),
+constexpr std::array<std::string_view, kOperationCount> kEntryNames = {TSK_ENTRY_POINTS(TSK_SIM_OPERATION_NAME)};
+#undef TSK_SIM_OPERATION_NAME
+
+// "find" for TSK_Find.
+std::string OperationName(std::size_t operation) {
+  std::string name(kEntryNames[operation]);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -44,8 +55,8 @@ std::optional<std::string_view> ValueOf(std::string_view field, std::string_view
 }
 
 std::optional<Operation> OperationNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kOperationNames.size(); ++i) {
-    if (kOperationNames[i] == name) return static_cast<Operation>(i);
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    if (OperationName(i) == name) return static_cast<Operation>(i);
   }
   return std::nullopt;
 }
@@ -146,7 +157,7 @@ class Parser {
       if (!uidText) return "expected 'uid=<UID>' after the result";
       const auto uid = ParseInt32Pattern(*uidText);
       if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
-      if (*operation == Operation::Find) return "'find' concerns no single dongle";
+      if (*operation == Operation::TSK_Find) return "'find' concerns no single dongle";
       for (const DongleForce& force : state_.dongleForced) {
         if (force.operation == *operation && force.uid == *uid) {
           return "operation '" + std::string(fields[1]) + "' forced twice for UID " + std::to_string(*uid);
@@ -216,12 +227,12 @@ std::string FormatState(const State& state) {
   text += '\n';
   for (std::size_t i = 0; i < kOperationCount; ++i) {
     if (state.forced[i]) {
-      text += "force " + std::string(kOperationNames[i]) + ' ' + std::to_string(*state.forced[i]) + '\n';
+      text += "force " + OperationName(i) + ' ' + std::to_string(*state.forced[i]) + '\n';
     }
   }
   for (const DongleForce& force : state.dongleForced) {
-    text += "force " + std::string(kOperationNames[static_cast<std::size_t>(force.operation)]) + ' ' +
-            std::to_string(force.result) + " uid=" + std::to_string(force.uid) + '\n';
+    text += "force " + OperationName(static_cast<std::size_t>(force.operation)) + ' ' + std::to_string(force.result) +
+            " uid=" + std::to_string(force.uid) + '\n';
   }
   for (const Dongle& dongle : state.dongles) {
     text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" + std::to_string(dongle.hardwareId) + '\n';

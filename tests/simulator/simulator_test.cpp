@@ -425,7 +425,7 @@ TEST_F(SimulatorTest, SavingWritesGeneratedDonglesOutAndKeepsForces) {
   ASSERT_EQ(state.dongles.size(), 3u);
   EXPECT_EQ(state.FindDongle(2)->blocks[0], "two");
   EXPECT_EQ(state.FindDongle(1)->hardwareId, 1001);
-  EXPECT_EQ(state.ForcedResult(Operation::Find), 9);
+  EXPECT_EQ(state.ForcedResult(Operation::TSK_Find), 9);
 }
 
 // --- Atomic save --------------------------------------------------------------------------

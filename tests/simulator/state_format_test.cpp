@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StateFormat, FormattedStateParsesBackIdentically) {
   State state;
-  state.forced[static_cast<std::size_t>(Operation::Write)] = INT32_MIN;
-  state.forced[static_cast<std::size_t>(Operation::Find)] = 3;
+  state.forced[static_cast<std::size_t>(Operation::TSK_Write)] = INT32_MIN;
+  state.forced[static_cast<std::size_t>(Operation::TSK_Find)] = 3;
   Dongle every = MakeDongle(INT32_MIN, INT32_MAX);
   std::string allBytes;
   for (int value = 0; value < 256; ++value) allBytes.push_back(static_cast<char>(value));
