@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Command { Write, Read };
 enum class Ask { Uid, Block, Data };
 enum class Thrown { Nothing, ConvertError, EncodingError, Other };
 
@@ -38,7 +37,7 @@ struct Answer {
 // come of it. Built in the tables below as Write("Name").FindResult(-5)...
 struct Scenario {
   const char* name = "";
-  Command command = Command::Write;
+  CommandId command = CommandId::Write;
   fake::Script library;
   std::vector<std::string> missing;  // left out of the entry table (fake::kLibraryItself: not loaded)
   std::vector<Answer> answers;
@@ -101,14 +100,14 @@ struct Scenario {
 Scenario Write(const char* name) {
   Scenario s;
   s.name = name;
-  s.command = Command::Write;
+  s.command = CommandId::Write;
   return s;
 }
 
 Scenario Read(const char* name) {
   Scenario s;
   s.name = name;
-  s.command = Command::Read;
+  s.command = CommandId::Read;
   return s;
 }
 
@@ -164,7 +163,7 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   std::vector<fake::Call> callsWhenDone;
   std::optional<CommandOutcome> outcome;
   try {
-    outcome = s.command == Command::Write ? WriteBlock(host, kLatin1CodePage) : ReadBlock(host, kLatin1CodePage);
+    outcome = CommandOf(s.command).run(host, kLatin1CodePage);
     callsWhenDone = fake::Library().calls;
   } catch (const EConvertError& e) {
     thrown = Thrown::ConvertError;
@@ -197,7 +196,7 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   for (const auto& call : callsWhenDone) {
     if (call.name == "TSK_Write") bytes = call.text;
   }
-  if (s.command == Command::Read && outcome->Succeeded()) {
+  if (s.command == CommandId::Read && outcome->Succeeded()) {
     readBuffer = (s.library.readFill + std::string(kReadBufferSize, '\0')).substr(0, kReadBufferSize - 1);
     bytes = readBuffer.substr(0, readBuffer.find('\0'));
   }
