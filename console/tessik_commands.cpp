@@ -155,10 +155,13 @@ std::vector<TessikCommand> Table() {
        .run = [](const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
                  Output& output) { return RunBatch(arguments, file, codePage, output); }},
   };
+  // A row of tessik's own under a window command's word is that command's row.
   for (const CommandInfo& command : kCommands) {
-    const bool hasRow = std::any_of(table.begin(), table.end(),
-                                    [&command](const TessikCommand& row) { return row.window == &command; });
-    if (!hasRow) table.push_back(WindowCommandRow(command));
+    const auto own = std::find_if(table.begin(), table.end(), [&command](const TessikCommand& row) {
+      return row.window == &command || row.word == command.word;
+    });
+    if (own == table.end()) table.push_back(WindowCommandRow(command));
+    else own->window = &command;
   }
   return table;
 }
