@@ -16,18 +16,10 @@
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
+#include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
 
 namespace {
-
-class RecordingOutput final : public Output {
- public:
-  void Result(std::wstring_view line) override { results.emplace_back(line); }
-  void Log(std::wstring_view line) override { log.emplace_back(line); }
-  bool LogIsConsole() const override { return false; }
-  std::vector<std::wstring> results;
-  std::vector<std::wstring> log;
-};
 
 void Install(const fake::Script& script, bool withRead = true) {
   fake::Reset();

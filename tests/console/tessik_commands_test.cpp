@@ -11,6 +11,7 @@
 #include "app/open_dongle.h"
 #include "console/operations.h"
 #include "runtime/ansi_text.h"
+#include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
 
 namespace {
@@ -80,15 +81,6 @@ TEST(WindowCommandRow, HasARequiredOptionForEachPromptAndAHelpOfItsOwn) {
     EXPECT_NE(row.help.find(L"6  the program itself failed"), std::wstring::npos);
   }
 }
-
-class RecordingOutput final : public Output {
- public:
-  void Result(std::wstring_view line) override { results.emplace_back(line); }
-  void Log(std::wstring_view line) override { log.emplace_back(line); }
-  bool LogIsConsole() const override { return false; }
-  std::vector<std::wstring> results;
-  std::vector<std::wstring> log;
-};
 
 TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
   struct RunCase {
