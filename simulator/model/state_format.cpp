@@ -77,6 +77,7 @@ class Parser {
     if (keyword == "block") return ParseBlock(fields);
     if (keyword == "attach") return ParseAttach(fields);
     if (keyword == "force") return ParseForce(fields);
+    if (keyword == "next-hid") return ParseNextHid(fields);
     return "unknown keyword '" + std::string(keyword) + "'";
   }
 
@@ -172,6 +173,16 @@ class Parser {
     return {};
   }
 
+  std::string ParseNextHid(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) return "expected 'next-hid <hardware ID>'";
+    const auto hid = ParseInt32Pattern(fields[1]);
+    if (!hid) return "hardware ID '" + std::string(fields[1]) + "' is no 32-bit number";
+    if (state_.nextHardwareId) return "'next-hid' given twice";
+    state_.nextHardwareId = *hid;
+    lastIsExplicitDongle_ = false;
+    return {};
+  }
+
   State state_;
   bool headerSeen_ = false;
   bool lastIsExplicitDongle_ = false;
@@ -234,6 +245,7 @@ std::string FormatState(const State& state) {
     text += "force " + OperationName(static_cast<std::size_t>(force.operation)) + ' ' + std::to_string(force.result) +
             " uid=" + std::to_string(force.uid) + '\n';
   }
+  if (state.nextHardwareId) text += "next-hid " + std::to_string(*state.nextHardwareId) + '\n';
   for (const Dongle& dongle : state.dongles) {
     text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" + std::to_string(dongle.hardwareId) + '\n';
     for (std::size_t i = 0; i < kBlockCount; ++i) {
