@@ -31,21 +31,25 @@ std::variant<LockedState, ErrorCode> Simulator::Load() {
     journal_.Note(failure->message);
     return failure->code;
   }
-  LockedState& locked = std::get<LockedState>(loaded);
+  return std::move(std::get<LockedState>(loaded));
+}
+
+bool Simulator::Save(LockedState& locked) {
+  const std::string error = SaveLocked(files_, statePath_, locked);
+  if (!error.empty()) {
+    journal_.Note(error);
+    return false;
+  }
   if (locked.missing) {
-    if (!Save(locked)) return ErrorCode::StateNotSaved;
     locked.missing = false;
     journal_.Note("created state file " + statePath_ + " with the default dongle");
   }
-  return std::move(locked);
+  return true;
 }
 
-bool Simulator::Save(const LockedState& locked) {
-  const std::string error = SaveLocked(files_, statePath_, locked);
-  if (error.empty()) return true;
-  journal_.Note(error);
-  return false;
-}
+// A missing state file is created by the first call that succeeds, just before it changes
+// anything, so that a failing call leaves no file behind either.
+bool Simulator::CreateIfMissing(LockedState& locked) { return !locked.missing || Save(locked); }
 
 std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
   auto loaded = Load();
@@ -58,7 +62,9 @@ std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operati
 Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::TSK_Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  return {static_cast<std::int32_t>(std::get<LockedState>(begun).state.dongles.size())};
+  LockedState& locked = std::get<LockedState>(begun);
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
+  return {static_cast<std::int32_t>(locked.state.dongles.size())};
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
@@ -66,8 +72,10 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
-  const Dongle* dongle = std::get<LockedState>(begun).state.FindDongle(uid);
+  LockedState& locked = std::get<LockedState>(begun);
+  const Dongle* dongle = locked.state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
   *hardwareId = dongle->hardwareId;
   JournalLine outputs;
   AddHardwareId(outputs, dongle->hardwareId);
@@ -77,7 +85,9 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
   auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  if (!handles_.Close(handle)) return ErrorCode::BadHandle;
+  if (!handles_.UidOf(handle)) return ErrorCode::BadHandle;
+  if (!CreateIfMissing(std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
+  handles_.Close(handle);
   return 0;
 }
 
@@ -101,8 +111,10 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   auto begun = Begin(Operation::TSK_Read, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
-  const Dongle* dongle = std::get<LockedState>(begun).state.FindDongle(*uid);
+  LockedState& locked = std::get<LockedState>(begun);
+  const Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());

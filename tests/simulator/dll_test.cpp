@@ -148,6 +148,15 @@ TEST_F(LoadedLibrary, BadArgumentsAreAnsweredNotCrashedOn) {
   EXPECT_EQ(close(handle), -4);
 }
 
+TEST_F(LoadedLibrary, AFailingCallCreatesNoStateFileTheFirstSuccessfulOneDoes) {
+  std::int32_t hardwareId = 0;
+  EXPECT_EQ(open(2, kDefaultUid, &hardwareId), -2);
+  EXPECT_EQ(close(1), -4);
+  EXPECT_EQ(GetFileAttributesW(statePath.c_str()), INVALID_FILE_ATTRIBUTES) << ContentOf(statePath);
+  EXPECT_EQ(find(), 1);
+  EXPECT_NE(ContentOf(statePath).find("dongle uid=-1163005939 hid=12648430\n"), std::string::npos);
+}
+
 TEST_F(LoadedLibrary, OnlyTheUndecoratedNamesAreExported) {
   for (const char* decorated : {"_TSK_Find@0", "TSK_Find@0", "_TSK_Open@12", "TSK_Open@12"}) {
     EXPECT_EQ(GetProcAddress(module, decorated), nullptr) << decorated;
