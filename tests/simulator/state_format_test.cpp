@@ -172,6 +172,21 @@ TEST(StateFormat, FormattedStateParsesBackIdentically) {
   EXPECT_EQ(*parsed.state, state);
 }
 
+// Every kind of statement survives a save: one that the formatter forgets fails here.
+TEST(StateFormat, EveryKindOfStatementIsWrittenBackAsRead) {
+  for (const StatementDoc& statement : StateStatements()) {
+    const ParseResult parsed = ParseState("tessik-sim-state 1\n" + statement.example);
+    ASSERT_TRUE(parsed.state.has_value()) << statement.syntax << ": " << parsed.error;
+    if (!statement.example.empty()) {
+      EXPECT_NE(*parsed.state, State{}) << statement.syntax << ": the example changes nothing";
+    }
+    const std::string saved = FormatState(*parsed.state);
+    const ParseResult reread = ParseState(saved);
+    ASSERT_TRUE(reread.state.has_value()) << statement.syntax << ": " << reread.error << "\n" << saved;
+    EXPECT_EQ(*reread.state, *parsed.state) << statement.syntax << " was saved as\n" << saved;
+  }
+}
+
 TEST(StateFormat, DefaultStateIsOneDongleWithTheDefaultIdentity) {
   const std::string text = FormatState(DefaultState());
   EXPECT_NE(text.find("\ntessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n"), std::string::npos) << text;
