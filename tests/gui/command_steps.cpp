@@ -33,7 +33,7 @@ void AnswerPrompt(const Session& session, const PromptText& expected, const Answ
   EXPECT_TRUE(state.editIsFirstTabStop);
   // Parallel tests steal the activation, and an inactive prompt has no focus at all.
   EXPECT_TRUE(state.hasFocusInEdit || !state.active) << "active prompt, focus elsewhere";
-  EXPECT_EQ(state.limit, 255u);
+  EXPECT_EQ(state.limit, kTextLimit);
   EXPECT_EQ(state.defaultId, IDOK);
   EXPECT_EQ(gui::Text(prompt.Ok()), L"OK");
   EXPECT_EQ(gui::Text(prompt.CancelButton()), L"Cancel");

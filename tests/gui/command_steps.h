@@ -24,7 +24,7 @@ inline const std::wstring kReadLabel = L"Data read from the dongle: ";
 std::wstring LibraryErrorLine(const char* hex);
 
 // Clicks the command's button and answers its prompts in order (uid, block, and for
-// Write the data). Each prompt must show its caption, text, proposal, 255 limit and be
+// Write the data). Each prompt must show its caption, text, proposal, the text limit and be
 // modal. Fewer answers than prompts: the rest is not waited for.
 // beforeAnswer(i) runs while prompt i is up, before it is answered.
 void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,
