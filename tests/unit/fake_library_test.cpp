@@ -46,6 +46,8 @@ TEST(FakeLibrary, AnswersEveryListedEntryWithItsOwnScriptedResult) {
 
 // The balance check knows which entries need an open dongle from the list itself.
 TEST(FakeLibrary, HoldsEveryEntryThatTakesAHandleToTheOpenOne) {
+  // TSK_Close at least: without it the check below would hold nothing to anything.
+  ASSERT_TRUE(listed::TakesHandle("TSK_Close")) << "no handle found in the list's signatures";
   for (const listed::EntryPoint& entry : listed::kEntryPoints) {
     if (!entry.takesHandle) continue;
     SCOPED_TRACE(std::string(entry.name));
