@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iterator>
 
 #include "app/commands.h"
@@ -38,9 +39,10 @@ static_assert(RowHolds(kButtonRow, kCommandCount), "every command's button fits 
 
 inline constexpr auto kCommandButtons = [] {
   std::array<CommandButton, std::size(kCommands)> buttons{};
-  for (int place = 0; place < kCommandCount; ++place) {
-    const CommandInfo& command = kCommands[place];
-    buttons[place] = {command.id, kListId + 1 + place, {command.caption, PlaceInRow(kButtonRow, place, kCommandCount)}};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const int place = static_cast<int>(i);
+    buttons[i] = {
+        kCommands[i].id, kListId + 1 + place, {kCommands[i].caption, PlaceInRow(kButtonRow, place, kCommandCount)}};
   }
   return buttons;
 }();
