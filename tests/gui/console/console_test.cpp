@@ -137,15 +137,24 @@ TEST_P(StandardInput, GivesTheTextOrNothing) {
   EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tessik, StandardInput,
-                         testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
-                                         InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
-                                         InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
-                                         InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
-                                         InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
-                                         InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
-                                         InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""}),
-                         [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tessik, StandardInput,
+    testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
+                    InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
+                    InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
+                    InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
+                    InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
+                    InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
+                    InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""},
+                    InputCase{"PipeLine", {.input = "after\n", .from = Input::Pipe}, 0, "after"},
+                    // A producer that died half-way through its line.
+                    InputCase{"PipeCutOff", {.input = "SN-10", .from = Input::Pipe}, 2, "before"},
+                    // cat /dev/zero | tessik write ... --text -
+                    InputCase{"EndlessLine",
+                              {.input = std::string(65536, 'x'), .from = Input::Pipe, .repeat = std::size_t{1} << 20},
+                              2,
+                              "before"}),
+    [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
 // A result that cannot be delivered is a failure of its own.
 TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
@@ -159,7 +168,36 @@ TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
     const TessikResult result = tessik.Run(words, full);
     EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(words[0]) << ": " << result.err;
     EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("It holds the first 0 lines of the result"), std::string::npos) << result.err;
   }
+}
+
+// A command that failed, and whose report was lost too, ends with 5: the script learns
+// that it has no report, and the log on standard error says what failed.
+TEST(Tessik, ReportsALostReportOfAFailureWith5) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,a\r\n99,0,b\r\n");
+  const Streams full{.output = fs::path(L"Z:\\dev\\full")};
+  struct Lost {
+    std::vector<std::wstring> words;
+    DWORD ownCode;       // with standard output working
+    std::string failed;  // in the log
+  };
+  const Lost cases[] = {
+      {{L"read", L"--uid", L"99", L"--block", L"0", L"--json"}, 1, "ERROR: FFFFFFFF"},
+      {{L"batch", L"..\\rows.csv", L"--json"}, 1, "line 3: TSK_Open failed with error -1"},
+      {{L"read", L"--json", L"--uid", L"1"}, 2, "'read' needs the option --block"},
+  };
+  for (const Lost& c : cases) {
+    ASSERT_EQ(tessik.Run(c.words).exitCode, c.ownCode) << gui::Narrow(c.words[0]);
+    const TessikResult result = tessik.Run(c.words, full);
+    EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(c.words[0]) << ": " << result.err;
+    EXPECT_NE(result.err.find(c.failed), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+  }
+  // Without --json a failed read prints no result, so nothing is lost.
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"99", L"--block", L"0"}, full).exitCode, 1u);
 }
 
 TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
@@ -408,6 +446,14 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
   EXPECT_EQ(missing.exitCode, 2u);
   // With the system's reason after it.
   EXPECT_NE(missing.err.find("can not read the file no-such.csv: "), std::string::npos) << missing.err;
+  // Windows takes these names for devices in any folder, also with an extension.
+  for (const std::wstring device : {L"nul.csv", L"COM1", L"aux.txt"}) {
+    const TessikResult result = tessik.Run({L"batch", device});
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    EXPECT_NE(result.err.find("can not read the file " + gui::Narrow(device) + ": it names a device, not a file"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 const std::string kThreeRows = "uid,block,text\r\n1,2,first\r\n2,2,second\r\n3,2,third\r\n";
@@ -478,6 +524,51 @@ TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   const TessikResult held = tessik.Run({L"batch", L"..\\open.csv"});
   EXPECT_EQ(held.exitCode, 0u) << held.err;
   EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\r\n");
+}
+
+// The end of a pipe is the end of the rows, not a read error; a row cut off is refused.
+TEST(Batch, ReadsRowsThroughAPipeUntilItsWriterCloses) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const TessikResult piped = tessik.Run({L"batch", L"-"}, Streams{.input = kThreeRows, .from = Input::Pipe});
+  EXPECT_EQ(piped.exitCode, 0u) << piped.err;
+  EXPECT_EQ(LinesOf(piped.err).back(), "3 written, 0 failed");
+  for (const auto& [uid, text] : {std::pair{L"1", "first"}, {L"2", "second"}, {L"3", "third"}}) {
+    EXPECT_EQ(tessik.Run({L"read", L"--uid", uid, L"--block", L"2"}).out, std::string(text) + "\r\n");
+  }
+  fs::remove(tessik.JournalPath());
+
+  struct Refused {
+    const char* name;
+    Streams streams;
+    std::string err;
+  };
+  const Refused refused[] = {
+      {"CutOff",
+       {.input = "uid,block,text\n1,3,whole\n2,3,SN-1", .from = Input::Pipe},
+       "tessik: standard input: line 3 has no line end, so the program that wrote it may have stopped half-way"},
+      {"Endless",
+       {.input = "uid,block,text\n" + std::string(65536, 'x'), .from = Input::Pipe, .repeat = std::size_t{1} << 20},
+       "tessik: standard input: line 2 is longer than any row can be (more than 3072 bytes)"},
+  };
+  for (const Refused& r : refused) {
+    const TessikResult result = tessik.Run({L"batch", L"-"}, r.streams);
+    EXPECT_EQ(result.exitCode, 2u) << r.name << ": " << result.err;
+    EXPECT_NE(result.err.find(r.err), std::string::npos) << r.name << ": " << result.err;
+    EXPECT_NE(result.err.find("tessik: nothing was written"), std::string::npos) << r.name << ": " << result.err;
+  }
+  EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "the library was not even loaded";
+}
+
+TEST(Batch, RefusesAFileWithALineLongerThanAnyRow) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,a\r\n1,1," + std::string(std::size_t{10} << 20, 'x') + "\r\n");
+  const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv"});
+  EXPECT_EQ(result.exitCode, 2u) << result.err;
+  EXPECT_NE(result.err.find("tessik: ..\\rows.csv: line 3 is longer than any row can be"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "the library was not even loaded";
 }
 
 TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {

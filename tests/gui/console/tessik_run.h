@@ -18,10 +18,13 @@ struct TessikResult {
 };
 
 // Where tessik.exe's standard streams come from and go to, besides the usual files.
-enum class Input { File, ClosedPipe };
+// Pipe: a pipe that another thread writes the input into, then closes;
+// ClosedPipe: a pipe whose writing end is closed before anything is written.
+enum class Input { File, Pipe, ClosedPipe };
 struct Streams {
-  std::string input = {};               // the file's bytes
-  Input from = Input::File;             // ClosedPipe: a pipe whose writing end is closed
+  std::string input = {};  // the file's or the pipe's bytes
+  Input from = Input::File;
+  std::size_t repeat = 1;               // Pipe: the input is written this many times
   std::optional<fs::path> output = {};  // standard output opened there instead (e.g. Z:\\dev\\full)
 };
 
