@@ -40,13 +40,8 @@ DWORD WriteLine(DWORD which, std::wstring_view line) {
       return WriteConsoleW(stream, data, size, done, nullptr) != 0;
     });
   }
-  // Windows line ends in files and pipes.
-  std::wstring crlf;
-  for (const wchar_t c : text) {
-    if (c == L'\n') crlf += L'\r';
-    crlf += c;
-  }
-  const std::string bytes = ToUtf8(crlf);
+  // Files and pipes get LF alone, as scripts (bash's $(...), jq, grep) take lines.
+  const std::string bytes = ToUtf8(text);
   return WriteAll(bytes.data(), bytes.size(), [stream](const char* data, DWORD size, DWORD* done) {
     return WriteFile(stream, data, size, done, nullptr) != 0;
   });

@@ -1,5 +1,5 @@
 // Standard output, standard error and standard input of a console program:
-// a console gets UTF-16 through WriteConsoleW, a pipe or a file UTF-8.
+// a console gets UTF-16 through WriteConsoleW, a pipe or a file UTF-8 with LF line ends.
 #pragma once
 
 #include <optional>

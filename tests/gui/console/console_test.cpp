@@ -60,14 +60,14 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
 
   const TessikResult read = tessik.Run({L"read", L"--uid", L"0x2", L"--block", L"3"});
   EXPECT_EQ(read.exitCode, 0u) << read.err;
-  EXPECT_EQ(read.out, Utf8(trip.text) + "\r\n");
+  EXPECT_EQ(read.out, Utf8(trip.text) + "\n");
   EXPECT_EQ(LinesOf(read.err),
             (std::vector<std::string>{"Find: 4 tessik;", "Data read from the dongle: " + Utf8(trip.text)}));
 
   const TessikResult hex = tessik.Run({L"read", L"--uid", L"2", L"--block", L"3", L"--hex"});
   EXPECT_EQ(hex.exitCode, 0u);
   const std::string bytesHex = HexOf(trip.codePageBytes);
-  EXPECT_EQ(hex.out, bytesHex + std::string(1024 - bytesHex.size(), '0') + "\r\n");
+  EXPECT_EQ(hex.out, bytesHex + std::string(1024 - bytesHex.size(), '0') + "\n");
 
   const TessikResult json = tessik.Run({L"read", L"--json", L"--uid", L"2", L"--block", L"3"});
   EXPECT_EQ(json.exitCode, 0u);
@@ -79,10 +79,10 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
     escaped += c;
   }
   EXPECT_EQ(json.out,
-            "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"text\":\"" + escaped + "\",\"ok\":true}\r\n");
+            "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"text\":\"" + escaped + "\",\"ok\":true}\n");
   // Only dongle 2 holds it.
   const TessikResult other = tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"});
-  EXPECT_EQ(other.out, "\r\n");
+  EXPECT_EQ(other.out, "\n");
   ExpectBalanced(tessik);
 }
 
@@ -106,7 +106,7 @@ TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
   EXPECT_EQ(write.exitCode, 0u) << write.err;
   EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"0"}).out,
             "Zeile \xC3\xBC"
-            "ber stdin\r\n");
+            "ber stdin\n");
 }
 
 // Standard input that gives no line writes nothing: the block keeps what it held.
@@ -134,7 +134,7 @@ TEST_P(StandardInput, GivesTheTextOrNothing) {
     EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "nothing was loaded";
     EXPECT_NE(write.err.find("standard input"), std::string::npos) << write.err;
   }
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +214,7 @@ TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
   EXPECT_EQ(WriteBlock(window, 4, fromWindow).back(), kWriteOkLine);
   const TessikResult read = tessik.Run({L"read", L"--uid", kDefaultUid, L"--block", L"4"});
   EXPECT_EQ(read.exitCode, 0u) << read.err;
-  EXPECT_EQ(read.out, Utf8(fromWindow) + "\r\n");
+  EXPECT_EQ(read.out, Utf8(fromWindow) + "\n");
   EXPECT_EQ(window.Close(), std::optional<DWORD>(0));
   ExpectBalanced(tessik);
 }
@@ -236,11 +236,11 @@ const std::string kHeader = "tessik-sim-state 1\n";
 const std::wstring kBadBlock = std::to_wstring(kLastBlock + 3);
 
 const ExitCase kExitCases[] = {
-    {"FindCounts", {L"find"}, 0, "4\r\n", "Find: 4 tessik;"},
-    {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\r\n", "Find: 4 tessik;"},
+    {"FindCounts", {L"find"}, 0, "4\n", "Find: 4 tessik;"},
+    {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\n", "Find: 4 tessik;"},
     {"Help", {L"--help"}, 0, "", ""},
-    {"Version", {L"--version"}, 0, "tessik 1.0.0\r\n", ""},
-    {"FindNone", {L"find"}, 1, "0\r\n", "ERROR: Not found any tessik", kHeader},
+    {"Version", {L"--version"}, 0, "tessik 1.0.0\n", ""},
+    {"FindNone", {L"find"}, 1, "0\n", "ERROR: Not found any tessik", kHeader},
     {"FindForcedError",
      {L"find"},
      1,
@@ -264,19 +264,19 @@ const ExitCase kExitCases[] = {
      1,
      "{\"command\":\"read\",\"uid\":1,\"block\":" + gui::Narrow(kBadBlock) +
          ",\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
-         "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
+         "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
     {"NoCommand", {}, 2, "", "no command given"},
     {"BadUsageInJson",
      {L"read", L"--json", L"--uid", L"1"},
      2,
-     "{\"command\":null,\"ok\":false,\"message\":\"'read' needs the option --block\"}\r\n",
+     "{\"command\":null,\"ok\":false,\"message\":\"'read' needs the option --block\"}\n",
      "'read' needs the option --block"},
     {"BadNumberInJson",
      {L"--json", L"read", L"--uid", L"1", L"--block=7q"},
      2,
-     "{\"command\":\"read\",\"ok\":false,\"message\":\"--block: '7q' is not a valid integer value.\"}\r\n",
+     "{\"command\":\"read\",\"ok\":false,\"message\":\"--block: '7q' is not a valid integer value.\"}\n",
      "tessik: --block: '7q' is not a valid integer value."},
     {"UidNotANumber",
      {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"},
@@ -334,7 +334,7 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   const TessikResult result = tessik.Run(c.words);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   if (std::string(c.name) == "Help") {
-    EXPECT_NE(result.out.find("Exit codes:\r\n  0  success"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Exit codes:\n  0  success"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out, c.out);
   }
@@ -409,7 +409,7 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   for (const auto& [where, text] : expectedBlocks) {
     const TessikResult read =
         tessik.Run({L"read", L"--uid", std::to_wstring(where.first), L"--block", std::to_wstring(where.second)});
-    EXPECT_EQ(read.out, text + "\r\n") << "uid " << where.first << " block " << where.second;
+    EXPECT_EQ(read.out, text + "\n") << "uid " << where.first << " block " << where.second;
   }
   const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
   EXPECT_EQ(UnbalancedHandles(journal), "");
@@ -429,9 +429,9 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
     std::string err;
   };
   const BadFile files[] = {
-      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\r\ntessik: nothing was written"},
+      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n1,1x,b\n",
-       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\r\ntessik: nothing was written"},
+       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n2,0,\"open\n", "rows.csv: line 3: a quoted field has no closing quote"},
       {"uid,block,text\n1,0,a\n2,0\n", "rows.csv: line 3: expected 3 fields (uid,block,text), found 2"},
   };
@@ -514,7 +514,7 @@ TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   const TessikResult piped = tessik.Run({L"batch", L"-", L"--quiet"}, kThreeRows);
   EXPECT_EQ(piped.exitCode, 0u) << piped.err;
   EXPECT_EQ(piped.err, "") << "--quiet leaves out the log and the summary";
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\n");
 
   tessik.WriteFile(L"open.csv", "uid,block,text\r\n1,4,held open\r\n");
   const UniqueHandle editor(CreateFileW((tessik.Folder().Root() / L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -523,7 +523,7 @@ TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   ASSERT_TRUE(editor.Valid());
   const TessikResult held = tessik.Run({L"batch", L"..\\open.csv"});
   EXPECT_EQ(held.exitCode, 0u) << held.err;
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\n");
 }
 
 // The end of a pipe is the end of the rows, not a read error; a row cut off is refused.
@@ -534,7 +534,7 @@ TEST(Batch, ReadsRowsThroughAPipeUntilItsWriterCloses) {
   EXPECT_EQ(piped.exitCode, 0u) << piped.err;
   EXPECT_EQ(LinesOf(piped.err).back(), "3 written, 0 failed");
   for (const auto& [uid, text] : {std::pair{L"1", "first"}, {L"2", "second"}, {L"3", "third"}}) {
-    EXPECT_EQ(tessik.Run({L"read", L"--uid", uid, L"--block", L"2"}).out, std::string(text) + "\r\n");
+    EXPECT_EQ(tessik.Run({L"read", L"--uid", uid, L"--block", L"2"}).out, std::string(text) + "\n");
   }
   fs::remove(tessik.JournalPath());
 
@@ -578,7 +578,7 @@ TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {
   tessik.WriteFile(L"rows.csv", kThreeRows);
   const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv", L"--json"});
   EXPECT_EQ(result.exitCode, 3u);
-  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\r\n");
+  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\n");
 }
 
 }  // namespace

@@ -203,13 +203,13 @@ std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find("\r\n", pos);
+    const std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) {
-      lines.push_back(text.substr(pos) + "<no CR LF at the end>");
+      lines.push_back(text.substr(pos) + "<no line end at the end>");
       break;
     }
     lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
+    pos = end + 1;
   }
   return lines;
 }

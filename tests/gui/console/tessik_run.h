@@ -13,7 +13,7 @@ namespace gui_tests {
 
 struct TessikResult {
   DWORD exitCode = 0;
-  std::string out;  // bytes as written: UTF-8 with CR LF
+  std::string out;  // bytes as written: UTF-8 with LF
   std::string err;
 };
 
@@ -59,6 +59,6 @@ fs::path PartialFixture();
 std::string UnbalancedHandles(const std::vector<std::string>& journal);
 
 std::string Utf8(std::wstring_view text);
-std::vector<std::string> LinesOf(const std::string& text);  // split at CR LF
+std::vector<std::string> LinesOf(const std::string& text);  // split at LF; a CR stays in its line
 
 }  // namespace gui_tests
