@@ -3,11 +3,13 @@
 #include <cstring>
 #include <utility>
 
+#include "journal/journal_line.h"
 #include "model/atomic_save.h"
-#include "model/journal_line.h"
 #include "model/state_format.h"
 
 namespace tessik::sim {
+
+using namespace journal;
 
 namespace {
 
