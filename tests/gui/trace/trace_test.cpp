@@ -96,6 +96,16 @@ std::vector<std::string> WithoutPid(const std::vector<std::string>& journal) {
   return lines;
 }
 
+// The simulator's journal as if each unload had come at the process's end.
+std::vector<std::string> WithUnloadAtExit(const std::vector<std::string>& journal) {
+  static const std::regex kFreed("^(DLL_PROCESS_DETACH.*) cause=FreeLibrary");
+  std::vector<std::string> lines;
+  for (const std::string& line : journal) {
+    lines.push_back(std::regex_replace(line, kFreed, "$1 cause=process-exit"));
+  }
+  return lines;
+}
+
 enum class Tool { Sample, Tessik };
 enum class Mode { Without, Traced, TracedUnwritable };
 enum class Real { Simulator, Fill513, Positive };
@@ -296,8 +306,10 @@ TEST_P(Traced, CallerSeesTheSameAndTheJournalHoldsEachCall) {
   ASSERT_FALSE(without.tool.empty());
   EXPECT_EQ(traced.tool, without.tool);
   EXPECT_EQ(unwritable.tool, without.tool);
-  EXPECT_EQ(traced.simulatorJournal, without.simulatorJournal);
-  EXPECT_EQ(unwritable.simulatorJournal, without.simulatorJournal);
+  // Behind the tracing library the real one is never freed: it unloads at the process's end.
+  EXPECT_EQ(WithUnloadAtExit(traced.simulatorJournal), WithUnloadAtExit(without.simulatorJournal));
+  EXPECT_EQ(WithUnloadAtExit(unwritable.simulatorJournal), WithUnloadAtExit(without.simulatorJournal));
+  EXPECT_EQ(traced.simulatorJournal, WithUnloadAtExit(traced.simulatorJournal));
 
   const Calls expected = sequence.real == Real::Simulator ? CallsOf(without.simulatorJournal) : sequence.fixtureCalls;
   ASSERT_FALSE(expected.empty());
