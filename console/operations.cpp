@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
+#include "console/interruption.h"
 #include "console/json.h"
 #include "console/tessik_commands.h"
 #include "device/head.h"
@@ -299,7 +300,9 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   std::size_t failed = 0;
   ExitCode worst = ExitCode::Success;
   const std::size_t count = file.rows.size();
-  for (std::size_t index = 0; index < count; ++index) {
+  std::size_t index = 0;
+  // A stop asked for during a row takes effect once that row is done and its dongle closed.
+  for (; index < count && !StopRequested(); ++index) {
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
     // Each command opens and closes the dongle itself, exactly as the window's do.
@@ -344,10 +347,14 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
       output.Result(json.Text());
     }
   }
+  if (index < count) {
+    output.Log(L"tessik: interrupted before line " + std::to_wstring(file.rows[index].line) + L": " +
+               std::to_wstring(count - index) + L" of " + std::to_wstring(count) + L" rows not done");
+  }
   if (!arguments.quiet) {
     output.Log(arguments.check ? std::to_wstring(written) + L" match, " + std::to_wstring(differ) + L" differ, " +
                                      std::to_wstring(failed) + L" failed"
                                : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
   }
-  return worst;
+  return index < count ? ExitCode::Interrupted : worst;
 }

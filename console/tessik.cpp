@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "console/interruption.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
@@ -113,18 +114,30 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     return bad(problems);
   }
 
+  // Ctrl+C while the input was read: nothing is begun.
+  if (StopRequested()) {
+    output.Log(L"tessik: interrupted; nothing was written");
+    return ExitCode::Interrupted;
+  }
   const Binding binding(output);
-  return command.run(arguments, batch, codePage, output);
+  const ExitCode code = command.run(arguments, batch, codePage, output);
+  // A command of one step finishes it; it still ends as interrupted.
+  if (code != ExitCode::Interrupted && StopRequested()) {
+    output.Log(L"tessik: interrupted");
+    return ExitCode::Interrupted;
+  }
+  return code;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+  const InterruptionHandler interruption;
   StandardStreams output;
   const ExitCode code = Guarded([&] { return Run(std::vector<std::wstring>(argv + 1, argv + argc), output); }, output);
   if (!output.ResultFailure().empty()) {
     output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
-    return static_cast<int>(ExitCode::ResultLost);
+    if (code != ExitCode::Interrupted) return static_cast<int>(ExitCode::ResultLost);
   }
   return static_cast<int>(code);
 }
