@@ -33,6 +33,8 @@ struct BlockRun {
   CommandOutcome outcome;
   std::optional<std::wstring> text;  // when it succeeded: outcome.bytes as text (a write's text, a read's)
 };
+// How a run of command that ended with outcome looks to a script.
+BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned codePage);
 // codePage is the one the library speaks.
 BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
