@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
+#include "console/csv.h"
 #include "console/interruption.h"
 #include "console/json.h"
 #include "console/row_steps.h"
@@ -356,4 +357,45 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
                                : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
   }
   return index < count ? ExitCode::Interrupted : worst;
+}
+
+ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) {
+  const CommandInfo& read = CommandOf(CommandId::Read);
+  const LogSink log = LogOf(arguments, output);
+  ConsoleHost host({arguments.uid, {}, {}}, log);
+  // One open for all blocks; the dongle is closed before anything is printed.
+  std::vector<BlockRun> runs;
+  {
+    CommandOutcome opened;
+    if (!LibraryReady(host, read.entries)) {
+      runs.push_back(RunOf(read, opened, codePage));
+    } else if (const auto dongle = OpenDongle(host, Echo::Off, opened); !dongle) {
+      runs.push_back(RunOf(read, opened, codePage));
+    } else {
+      for (std::int32_t block = 0; block <= kLastBlock; ++block) {
+        CommandOutcome outcome = opened;
+        ReadOpened(host, *dongle, block, codePage, outcome);
+        runs.push_back(RunOf(read, std::move(outcome), codePage));
+        if (runs.back().failure != Failure::None) break;
+      }
+    }
+  }
+  const BlockRun& last = runs.back();
+  ReportQuietly(arguments, output, last.failure, last.message);
+  const std::wstring uid = std::to_wstring(StrToInt(arguments.uid));
+  if (!arguments.json && last.failure == Failure::None) output.Result(L"uid,block,text");
+  for (std::size_t block = 0; block < runs.size(); ++block) {
+    const BlockRun& run = runs[block];
+    if (arguments.json) {
+      // A run that ended before any block names none.
+      const bool named = run.outcome.step == CommandStep::Operation;
+      JsonObject json = BlockJson(L"dump", {uid, named ? std::to_wstring(block) : L"", {}}, run);
+      json.Add(L"text", run.text.value_or(L""));
+      AddOutcome(json, run.failure, run.message);
+      output.Result(json.Text());
+    } else if (last.failure == Failure::None) {
+      output.Result(CsvLine({uid, std::to_wstring(block), run.text.value_or(L"")}));
+    }
+  }
+  return ExitCodeFor(last.failure);
 }
