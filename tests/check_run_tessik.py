@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs tessik.exe through `scripts/run [--x64] tessik ARGS...` with no display, against a
 state file of its own, and fails unless its standard input reaches it, its standard output
-and error are its own, byte for byte, its exit code comes back unchanged and a file named
+and error are byte for byte those of the same tessik.exe run directly under scripts/wine,
+they say what the command did, its exit code comes back unchanged and a file named
 relative to the caller's folder is found.
 
     tests/check_run_tessik.py PROJECT_FOLDER x86|x64
@@ -17,15 +18,15 @@ STATE = f"tessik-sim-state 1\ndongle uid={UID} hid=1\ndongle uid=42 hid=2\n"
 TEXT = "Grüße"
 
 # (what is checked, arguments, standard input, exit code, standard output, standard error or
-# its start when it ends in ...)
+# its start when it ends in ...; line ends as \n)
 CASES = [
-    ("find: the count on stdout, the log line on stderr", ["find"], "", 0, "2\r\n", "Find: 2 tessik;\r\n"),
+    ("find: the count on stdout, the log line on stderr", ["find"], "", 0, "2\n", "Find: 2 tessik;\n"),
     ("the text from stdin is written", ["write", "--uid", str(UID), "--block", "1", "--text", "-"], TEXT + "\n", 0,
-     "", f"Find: 2 tessik;\r\n{UID}\r\nWrite OK\r\n"),
-    ("and read back", ["read", "--uid", str(UID), "--block", "1"], "", 0, TEXT + "\r\n",
-     f"Find: 2 tessik;\r\nData read from the dongle: {TEXT}\r\n"),
+     "", f"Find: 2 tessik;\n{UID}\nWrite OK\n"),
+    ("and read back", ["read", "--uid", str(UID), "--block", "1"], "", 0, TEXT + "\n",
+     f"Find: 2 tessik;\nData read from the dongle: {TEXT}\n"),
     ("a batch file named relative to the caller's folder", ["batch", "rows.csv", "--quiet"], "", 0, "", ""),
-    ("the library's error: 1", ["read", "--uid", "7", "--block", "1"], "", 1, "", "Find: 2 tessik;\r\nERROR: FFFFFFFF;..."),
+    ("the library's error: 1", ["read", "--uid", "7", "--block", "1"], "", 1, "", "Find: 2 tessik;\nERROR: FFFFFFFF;..."),
     ("bad usage: 2", ["frobnicate"], "", 2, "", "tessik: unknown command 'frobnicate'..."),
 ]
 
@@ -41,14 +42,23 @@ def main():
         env["TESSIK_SIM_STATE"] = str(state)
         arch_option = ["--x64"] if arch == "x64" else []
         for what, arguments, stdin, code, stdout, stderr in CASES:
-            result = subprocess.run([root / "scripts" / "run", *arch_option, "tessik", *arguments], cwd=folder, env=env,
-                                    input=stdin.encode("utf-8"), capture_output=True, timeout=240)
-            out, err = result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+            def run(command):
+                return subprocess.run(command, cwd=folder, env=env, input=stdin.encode("utf-8"), capture_output=True,
+                                      timeout=240)
+
+            result = run([root / "scripts" / "run", *arch_option, "tessik", *arguments])
+            # The same program (scripts/run put it there), the same arguments, without scripts/run.
+            direct = run([root / "scripts" / "wine", root / "build" / f"run-{arch}" / "tessik.exe", *arguments])
+            out, err = (text.decode("utf-8", "replace").replace("\r\n", "\n") for text in (result.stdout, result.stderr))
             err_ok = err.startswith(stderr[:-3]) if stderr.endswith("...") else err == stderr
             if result.returncode != code or out != stdout or not err_ok:
                 failed += 1
                 print(f"FAILED: {what}: exit code {result.returncode} (expected {code})\n"
                       f"  stdout {out!r} (expected {stdout!r})\n  stderr {err!r} (expected {stderr!r})")
+            elif (result.returncode, result.stdout, result.stderr) != (direct.returncode, direct.stdout, direct.stderr):
+                failed += 1
+                print(f"FAILED: {what}: not what tessik.exe gives directly\n  through scripts/run: {result}\n"
+                      f"  directly: {direct}")
             else:
                 print(f"ok: {what}")
         # What the write and the batch stored, in the code page of the system (1252).
