@@ -84,6 +84,7 @@ TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
     const std::wstring state = TemporaryFile(L"own-state" + std::to_wstring(i) + L"-");
     const std::wstring result = TemporaryFile(L"result" + std::to_wstring(i) + L"-");
     files.insert(files.end(), {state, result});
+    std::ofstream(state.c_str(), std::ios::binary) << "tessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\n";
     SetEnvironmentVariableW(L"TESSIK_SIM_STATE", state.c_str());
     programs.push_back(Start(L"\"" + BesideThisProgram(L"caller.exe") + L"\" \"" + BesideThisProgram(L"Tessik.dll") +
                              L"\" \"" + result + L"\" calls " + std::to_wstring(kThreads) + L" " +
@@ -107,8 +108,7 @@ TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
   // Load and unload lines take the journal only when it is free at once; a dropped one is counted.
   const std::regex kOther(
       "DLL_PROCESS_ATTACH pid=[0-9]+|DLL_PROCESS_DETACH pid=[0-9]+ cause=process-exit openHandles=0"
-      "|note pid=[0-9]+ message=(created state file .* with the default dongle|[12] lines? dropped: the journal was "
-      "busy)");
+      "|note pid=[0-9]+ message=1 line dropped: the journal was busy");
   std::size_t calls = 0;
   std::size_t broken = 0;
   for (const std::string& line : LinesOf(journal)) {
