@@ -1,4 +1,5 @@
 #include "model/disk_file_system.h"
+#include "model/named_lock.h"
 
 #include <windows.h>
 
@@ -80,7 +81,19 @@ class MutexLock : public FileLock {
 }  // namespace
 
 LockResult DiskFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout) {
-  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, LockName(Widen(path)).c_str()));
+  const std::wstring name = LockName(Widen(path));
+  const auto outcome = [](HANDLE handle) {
+    const DWORD code = handle != nullptr ? ERROR_SUCCESS : GetLastError();
+    const NamedObjectError error = handle != nullptr              ? NamedObjectError::None
+                                   : code == ERROR_ACCESS_DENIED  ? NamedObjectError::AccessDenied
+                                   : code == ERROR_FILE_NOT_FOUND ? NamedObjectError::NotFound
+                                                                  : NamedObjectError::Other;
+    return NamedObjectAttempt<HANDLE>{handle, error};
+  };
+  const auto attempt = CreateOrOpenNamedObject(
+      [&] { return outcome(CreateMutexW(nullptr, FALSE, name.c_str())); },
+      [&] { return outcome(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())); });
+  UniqueHandle mutex(attempt.handle);
   if (!mutex.Valid()) return {LockResult::Status::Failed, nullptr, LastErrorText()};
   auto lock = std::make_unique<MutexLock>(std::move(mutex));
   switch (WaitForSingleObject(lock->Get(), static_cast<DWORD>(timeout.count()))) {
