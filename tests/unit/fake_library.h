@@ -1,6 +1,6 @@
-// Fake entry points for the entry table of head.h: plain functions with the
-// library's calling convention that return scripted results and record every
-// call in one process-wide recorder.
+// Fake entry points for the entry table of head.h: one for each entry of the list
+// (device/entry_points.h), of its signature and calling convention, that returns the
+// scripted result and records every call in one process-wide recorder.
 #pragma once
 
 #include <cstddef>
@@ -67,9 +67,6 @@ bool Install(const std::vector<std::string>& missing = {});
 // that takes a handle is only called on the handle open at the time, and nothing is
 // left open at the end.
 testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
-
-// The fakes, named and typed as the entries they stand for: fake::TSK_Open, ...
-TSK_ENTRY_POINTS(TSK_DECLARE_ENTRY_POINT)
 
 // The descriptions Call::Describe gives, for writing expectations.
 std::string FindCall();
