@@ -137,15 +137,6 @@ std::string Call::Describe() const {
   return out + ")";
 }
 
-std::int32_t* ResultFor(Script& script, std::string_view entry) {
-  if (entry == "TSK_Find") return &script.find;
-  if (entry == "TSK_Open") return &script.open;
-  if (entry == "TSK_Close") return &script.close;
-  if (entry == "TSK_Write") return &script.write;
-  if (entry == "TSK_Read") return &script.read;
-  return nullptr;
-}
-
 std::string FindCall() { return "TSK_Find()"; }
 std::string OpenCall(std::int32_t uid) { return "TSK_Open(1, " + std::to_string(uid) + ", &hardwareId)"; }
 std::string CloseCall(std::int32_t handle) { return "TSK_Close(" + std::to_string(handle) + ")"; }

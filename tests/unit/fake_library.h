@@ -30,7 +30,14 @@ struct Script {
 
 // The field of script that holds what the entry point of that name answers; nullptr
 // for an entry it has none for (a test holds this to the list of entry points).
-std::int32_t* ResultFor(Script& script, std::string_view entry);
+inline std::int32_t* ResultFor(Script& script, std::string_view entry) {
+  if (entry == "TSK_Find") return &script.find;
+  if (entry == "TSK_Open") return &script.open;
+  if (entry == "TSK_Close") return &script.close;
+  if (entry == "TSK_Write") return &script.write;
+  if (entry == "TSK_Read") return &script.read;
+  return nullptr;
+}
 
 struct Call {
   std::string name;                   // "TSK_Open", ...
