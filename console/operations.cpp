@@ -105,8 +105,9 @@ void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) 
   if (failure != Failure::None) json.Add(L"message", message);
 }
 
-// Why typed is not a number the prompt takes, or "".
-std::wstring NumberProblem(const std::wstring& typed) {
+}  // namespace
+
+std::wstring NumberProblem(const std::wstring& typed, unsigned) {
   try {
     StrToInt(typed);
     return {};
@@ -115,7 +116,6 @@ std::wstring NumberProblem(const std::wstring& typed) {
   }
 }
 
-// Why text cannot be written whole as one line of a block, or "".
 std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
   if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
   try {
@@ -126,6 +126,8 @@ std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
   }
 }
 
+namespace {
+
 // Adds "where: problem" unless problem is empty.
 void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
   if (!problem.empty()) problems.push_back(where + L": " + problem);
@@ -134,14 +136,13 @@ void Note(std::vector<std::wstring>& problems, const std::wstring& where, const 
 }  // namespace
 
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
-  return arguments.command->problems(arguments, file, codePage);
-}
-
-std::vector<std::wstring> AnswerProblems(const Arguments& arguments, Prompts asks, unsigned codePage) {
   std::vector<std::wstring> problems;
-  if (asks.uid) Note(problems, L"--uid", NumberProblem(arguments.uid));
-  if (asks.block) Note(problems, L"--block", NumberProblem(arguments.block));
-  if (asks.data) Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
+  for (const Option& o : arguments.command->options) {
+    if (o.check != nullptr && o.value != nullptr) Note(problems, o.name, o.check(arguments.*o.value, codePage));
+  }
+  for (std::wstring& problem : arguments.command->problems(arguments, file, codePage)) {
+    problems.push_back(std::move(problem));
+  }
   return problems;
 }
 
@@ -152,8 +153,8 @@ std::vector<std::wstring> BatchProblems(const Arguments& arguments, const Parsed
   }
   for (const BatchRow& row : file.rows) {
     const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
-    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
-    Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
+    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid, codePage));
+    Note(problems, line + L", column 2 (block)", NumberProblem(row.block, codePage));
     Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
   }
   return problems;

@@ -51,6 +51,17 @@ ExitCode Interrupted(Output& output) {
 
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
+  if (parsed.noCommand && !parsed.json) {
+    // As git and jq do: what there is to run.
+    output.Log(L"tessik: " + parsed.error);
+    std::wstring usage = ShortUsage();
+    for (std::size_t end = usage.find(L'\n'); end != std::wstring::npos; end = usage.find(L'\n')) {
+      output.Log(usage.substr(0, end));
+      usage.erase(0, end + 1);
+    }
+    output.Log(L"Try 'tessik --help'.");
+    return ExitCode::BadUsage;
+  }
   if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
   Arguments arguments = *parsed.arguments;
   const auto bad = [&](std::vector<std::wstring> reasons) {
@@ -58,7 +69,13 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   };
 
   if (arguments.version) {
-    output.Result(L"tessik " TESSIK_VERSION_STRING);
+    if (arguments.json) {
+      JsonObject json;
+      json.Add(L"command", L"version").Add(L"version", L"" TESSIK_VERSION_STRING).Add(L"ok", true);
+      output.Result(json.Text());
+    } else {
+      output.Result(L"tessik " TESSIK_VERSION_STRING);
+    }
     return ExitCode::Success;
   }
   if (!arguments.command) {

@@ -240,6 +240,11 @@ const ExitCase kExitCases[] = {
     {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\n", "Find: 4 tessik;"},
     {"Help", {L"--help"}, 0, "", ""},
     {"Version", {L"--version"}, 0, "tessik 1.0.0\n", ""},
+    {"VersionInJson", {L"--json", L"-V"}, 0, "{\"command\":\"version\",\"version\":\"1.0.0\",\"ok\":true}\n", ""},
+    {"HelpTheWindowsWay", {L"/?"}, 0, "", ""},
+    {"HelpOfACommandTheWindowsWay", {L"write", L"/?"}, 0, "", ""},
+    // A wrapper that adds --quiet to what its caller gave.
+    {"FlagGivenTwice", {L"-q", L"find", L"--quiet"}, 0, "4\n", ""},
     {"FindNone", {L"find"}, 1, "0\n", "ERROR: Not found any tessik", kHeader},
     {"FindForcedError",
      {L"find"},
@@ -267,7 +272,7 @@ const ExitCase kExitCases[] = {
          "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
-    {"NoCommand", {}, 2, "", "no command given"},
+    {"NoCommand", {}, 2, "", "tessik: no command given\nUsage:\n  tessik find "},
     {"BadUsageInJson",
      {L"read", L"--json", L"--uid", L"1"},
      2,
@@ -333,7 +338,7 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   }
   const TessikResult result = tessik.Run(c.words);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  if (std::string(c.name) == "Help") {
+  if (std::string(c.name).starts_with("Help")) {
     EXPECT_NE(result.out.find("Exit codes:\n  0  success"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out, c.out);
