@@ -100,6 +100,13 @@ void ReportQuietly(const Arguments& arguments, Output& output, Failure failure, 
   if (arguments.quiet && failure != Failure::None) output.Log(L"tessik: " + message);
 }
 
+// A batch row's outcome in a word: with --check "match", "differ" or "failed", otherwise
+// "written" or "failed".
+const wchar_t* RowOutcome(const Arguments& arguments, Failure failure) {
+  if (failure == Failure::None) return arguments.check ? L"match" : L"written";
+  return failure == Failure::Mismatch && arguments.check ? L"differ" : L"failed";
+}
+
 void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) {
   json.Add(L"ok", failure == Failure::None);
   if (failure != Failure::None) json.Add(L"message", message);
@@ -327,11 +334,12 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
         run.message = L"read back \"" + run.text.value_or(L"") + L"\", not the text written";
       }
     }
-    const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
+    const std::wstring where = arguments.file + L": line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
       ++written;
       if (output.LogIsConsole() && !arguments.quiet) {
-        output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] " + where +
+        output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] line " +
+                   std::to_wstring(row.line) + L": " +
                    (arguments.check    ? L"matches"
                     : arguments.verify ? L"written and verified"
                                        : L"written"));
@@ -344,6 +352,9 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     if (arguments.json) {
       JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
+      // What the block holds instead, so that a script need not read it out of the message.
+      if (run.failure == Failure::Mismatch) json.Add(L"read", run.text.value_or(L""));
+      json.Add(L"outcome", RowOutcome(arguments, run.failure));
       AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
     }
@@ -357,5 +368,18 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
                                      std::to_wstring(failed) + L" failed"
                                : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
   }
-  return index < count ? ExitCode::Interrupted : worst;
+  const ExitCode code = index < count ? ExitCode::Interrupted : worst;
+  if (arguments.json) {
+    const auto number = [](std::size_t n) { return std::optional<std::int64_t>(static_cast<std::int64_t>(n)); };
+    JsonObject json;
+    json.Add(L"command", L"batch").Add(L"summary", true);
+    if (arguments.check) json.Add(L"match", number(written)).Add(L"differ", number(differ));
+    else json.Add(L"written", number(written));
+    json.Add(L"failed", number(failed))
+        .Add(L"notDone", number(count - index))
+        .Add(L"interrupted", index < count)
+        .Add(L"ok", code == ExitCode::Success);
+    output.Result(json.Text());
+  }
+  return code;
 }
