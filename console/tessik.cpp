@@ -90,7 +90,9 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   // so that bad usage calls nothing.
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
-    const InputLine line = ReadInputLine(StandardInput());
+    const InputSource input = StandardInput();
+    if (input.kind == InputKind::Console) output.Log(L"tessik: reading the text from the console; end it with Enter");
+    const InputLine line = ReadInputLine(input);
     if (!line.text && StopRequested()) return Interrupted(output);
     if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
@@ -99,7 +101,14 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     InputRows rows;
     std::wstring whyNot;
     if (arguments.fileFromInput) {
-      rows = ReadInputRows(StandardInput());
+      const InputSource input = StandardInput();
+      // Someone at a terminal, who might otherwise wait for a program that waits for them.
+      if (input.kind == InputKind::Console) {
+        output.Log(
+            L"tessik: reading the rows from the console, the header line uid,block,text first; end them "
+            L"with Ctrl+Z and Enter on a line of its own");
+      }
+      rows = ReadInputRows(input);
       arguments.file = L"standard input";
     } else if (std::optional<InputRows> read = ReadFileRows(arguments.file, whyNot)) {
       rows = *std::move(read);
