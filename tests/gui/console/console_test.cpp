@@ -92,9 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"CodePage", L"Gr\u00FC\u00DFe \u20AC",
                               "Gr\xFC\xDF"
                               "e \x80"},
-                    RoundTrip{"Empty", L"", ""}, RoundTrip{"Longest", std::wstring(255, L'x'), std::string(255, 'x')},
-                    // 255 characters of two UTF-8 bytes each: the limit counts characters.
-                    RoundTrip{"LongestOfUmlauts", std::wstring(255, L'\u00FC'), std::string(255, '\xFC')}),
+                    RoundTrip{"Empty", L"", ""},
+                    RoundTrip{"Longest", std::wstring(kTextLimit, L'x'), std::string(kTextLimit, 'x')},
+                    // Characters of two UTF-8 bytes each, as many as the limit: it counts characters.
+                    RoundTrip{"LongestOfUmlauts", std::wstring(kTextLimit, L'\u00FC'),
+                              std::string(kTextLimit, '\xFC')}),
     [](const testing::TestParamInfo<RoundTrip>& param) { return std::string(param.param.name); });
 
 TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
@@ -296,15 +298,15 @@ const ExitCase kExitCases[] = {
      "",
      "can not hold; nothing was written to the dongle."},
     {"TextTooLong",
-     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'x')},
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(kTextLimit + 1, L'x')},
      2,
      "",
-     "at most 255"},
+     "at most " + std::to_string(kTextLimit)},
     {"UmlautTextTooLong",
-     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'\u00FC')},
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(kTextLimit + 1, L'\u00FC')},
      2,
      "",
-     "at most 255"},
+     "at most " + std::to_string(kTextLimit)},
     {"NoLibrary", {L"find"}, 3, "", "Can not find Tessik.dll", kSeveralDongles, Library::None},
     {"NoLibraryWrite",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"t"},
