@@ -410,6 +410,18 @@ TEST(UsageText, DocumentsEveryExitCode) {
   }
 }
 
+// Each help states what --quiet keeps, in a whole sentence.
+TEST(UsageText, SaysWhatQuietKeeps) {
+  std::vector<const TessikCommand*> topics = {nullptr};
+  for (const TessikCommand& command : TessikCommands()) topics.push_back(&command);
+  for (const TessikCommand* const topic : topics) {
+    EXPECT_NE(UsageText(topic).find(L"  no log lines and no progress on standard error; errors are still reported, one "
+                                    L"line each\n"),
+              std::wstring::npos)
+        << testing::PrintToString(topic ? topic->word : L"");
+  }
+}
+
 TEST(UsageText, OpensWithThePurposeAndShowsAnExampleOfEachCommand) {
   const std::wstring usage = UsageText();
   EXPECT_TRUE(usage.starts_with(L"tessik writes one line of text into a data block of a Tessik dongle"));
