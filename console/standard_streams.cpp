@@ -53,11 +53,30 @@ DWORD WriteLine(DWORD which, std::wstring_view line) {
 }  // namespace
 
 void StandardStreams::Result(std::wstring_view line) {
+  // The console may show both streams: the status line is blanked first.
+  if (progressWidth_ > 0) Progress(L"");
   const DWORD error = WriteLine(STD_OUTPUT_HANDLE, line);
   if (error != ERROR_SUCCESS && resultFailure_.empty()) resultFailure_ = SystemMessage(error);
 }
 
-void StandardStreams::Log(std::wstring_view line) { WriteLine(STD_ERROR_HANDLE, line); }
+void StandardStreams::Log(std::wstring_view line) {
+  if (progressWidth_ > 0) Progress(L"");  // the status line is blanked, and the log line takes its place
+  WriteLine(STD_ERROR_HANDLE, line);
+}
+
+void StandardStreams::Progress(std::wstring_view line) {
+  const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(stream)) {
+    if (!line.empty()) WriteLine(STD_ERROR_HANDLE, line);
+    return;
+  }
+  std::wstring text = L"\r" + std::wstring(line);
+  if (line.size() < progressWidth_)
+    text += std::wstring(progressWidth_ - line.size(), L' ') + L"\r" + std::wstring(line);
+  progressWidth_ = line.size();
+  DWORD done = 0;
+  WriteConsoleW(stream, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
 
 bool StandardStreams::LogIsConsole() const { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 

@@ -15,12 +15,15 @@ class StandardStreams final : public Output {
   // The log is for people: a log line that cannot be written is let go.
   void Log(std::wstring_view line) override;
   bool LogIsConsole() const override;
+  // On a console the line is rewritten in place until the next log line.
+  void Progress(std::wstring_view line) override;
 
   // Why a result could not be written to standard output, or "" when all were.
   const std::wstring& ResultFailure() const { return resultFailure_; }
 
  private:
   std::wstring resultFailure_;
+  std::size_t progressWidth_ = 0;  // of the status line on the console, 0 when there is none
 };
 
 // The first line of standard input without its line end, UTF-8 (a BOM accepted)
