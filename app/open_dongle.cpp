@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/format.h"
 #include "runtime/str_to_int.h"
@@ -35,7 +36,8 @@ const PromptText& PromptOf(Question question) {
 
 std::optional<std::wstring> Ask(CommandHost& host, Question question) {
   const PromptText& prompt = PromptOf(question);
-  return host.InputQuery(question, kPromptCaption, prompt.question, prompt.initialText);
+  // Every answer is held to the text limit, the numbers too, as the window's prompts always were.
+  return host.InputQuery(question, kPromptCaption, prompt.question, prompt.initialText, kTextLimit);
 }
 
 void AddLibraryErrorLine(CommandHost& host, std::int32_t code) { host.AddLogLine(Format(kLibraryErrorLine, code)); }

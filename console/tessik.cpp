@@ -14,32 +14,8 @@
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
-#include "runtime/system_message.h"
-#include "runtime/unique_handle.h"
 
 namespace {
-
-// The whole file, or nothing and the system's reason. An editor or a spreadsheet may
-// hold it open for writing meanwhile.
-std::optional<std::string> ReadWholeFile(const std::wstring& name, std::wstring& whyNot) {
-  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    whyNot = SystemMessage(GetLastError());
-    return std::nullopt;
-  }
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
-      whyNot = SystemMessage(GetLastError());
-      return std::nullopt;
-    }
-    if (got == 0) return bytes;
-    bytes.append(chunk, got);
-  }
-}
 
 // The library stays loaded for the whole run, as for the window's life.
 struct Binding {
@@ -67,6 +43,12 @@ ExitCode BadUsage(Output& output, const std::vector<std::wstring>& reasons, bool
   return ExitCode::BadUsage;
 }
 
+// Ctrl+C before the library was loaded: nothing was begun.
+ExitCode Interrupted(Output& output) {
+  output.Log(L"tessik: interrupted; nothing was written");
+  return ExitCode::Interrupted;
+}
+
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
   if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
@@ -91,20 +73,25 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   // so that bad usage calls nothing.
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
-    const InputLine line = ReadInputLine();
+    const InputLine line = ReadInputLine(StandardInput());
+    if (!line.text && StopRequested()) return Interrupted(output);
     if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
   }
   if (command.readsFile) {
+    InputRows rows;
     std::wstring whyNot;
-    const auto bytes = arguments.fileFromInput ? ReadAllInput(whyNot) : ReadWholeFile(arguments.file, whyNot);
-    if (!bytes) {
-      return bad({(arguments.fileFromInput ? L"can not read standard input: "
-                                           : L"can not read the file " + arguments.file + L": ") +
-                  whyNot});
+    if (arguments.fileFromInput) {
+      rows = ReadInputRows(StandardInput());
+      arguments.file = L"standard input";
+    } else if (std::optional<InputRows> read = ReadFileRows(arguments.file, whyNot)) {
+      rows = *std::move(read);
+    } else {
+      return bad({L"can not read the file " + arguments.file + L": " + whyNot});
     }
-    if (arguments.fileFromInput) arguments.file = L"standard input";
-    batch = ParseBatchFile(*bytes);
+    if (StopRequested()) return Interrupted(output);
+    if (!rows.bytes) return bad({arguments.file + L": " + rows.problem, L"nothing was written"});
+    batch = ParseBatchFile(*rows.bytes);
   }
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
@@ -114,11 +101,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     return bad(problems);
   }
 
-  // Ctrl+C while the input was read: nothing is begun.
-  if (StopRequested()) {
-    output.Log(L"tessik: interrupted; nothing was written");
-    return ExitCode::Interrupted;
-  }
+  if (StopRequested()) return Interrupted(output);
   const Binding binding(output);
   const ExitCode code = command.run(arguments, batch, codePage, output);
   // A command of one step finishes it; it still ends as interrupted.

@@ -21,7 +21,7 @@ const std::wstring kExitCodes =
     L"A batch ends with the highest code of its rows.\n";
 const std::wstring kNumbers =
     L"UID and N are integers as the window's prompts take them (-3, $1F, 0x1F). A text has at\n"
-    L"most 255 characters and, in the system's code page, at most 512 bytes.\n";
+    L"most " TSK_TEXT(TSK_TEXT_LIMIT) L" characters and, in the system's code page, at most 512 bytes.\n";
 const std::wstring kCommonOptions =
     L"  --json   one JSON object per operation on standard output, on every path\n"
     L"  --quiet  no log lines and no progress on standard error; errors still\n"

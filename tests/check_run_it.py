@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs every "Run it" command of the README's Reliability table with -N, as a reader
+"""Runs every "Run it" command of the Reliability table in CONTRIBUTING.md with -N, as a reader
 copies it from the rendered page and from the raw file, and fails when one selects no
 test. A command of a preset that is not built is not checked (exit 77: skipped).
 
@@ -14,11 +14,14 @@ from pathlib import Path
 SKIPPED = 77
 
 
-def run_it_cells(readme):
+TABLE_FILE = "CONTRIBUTING.md"
+
+
+def run_it_cells(text):
     """The last cell of each row of the Reliability table, as written."""
-    section = re.search(r"^## Reliability\n(.*?)^## ", readme, re.S | re.M)
+    section = re.search(r"^## Reliability\n(.*?)(?=^## |\Z)", text, re.S | re.M)
     if not section:
-        sys.exit("no Reliability section in README.md")
+        sys.exit(f"no Reliability section in {TABLE_FILE}")
     cells = []
     for line in section.group(1).splitlines():
         if not line.startswith("|") or re.match(r"^\|[\s|:-]+\|$", line):
@@ -50,7 +53,7 @@ def check(root, command):
 
 def main():
     root = Path(sys.argv[1]).resolve()
-    cells = run_it_cells((root / "README.md").read_text(encoding="utf-8"))
+    cells = run_it_cells((root / TABLE_FILE).read_text(encoding="utf-8"))
     if len(cells) < 10:
         sys.exit(f"read only {len(cells)} rows from the Reliability table")
     failed = skipped = 0

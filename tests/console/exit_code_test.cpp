@@ -13,6 +13,7 @@
 
 #include "console/operations.h"
 #include "console/tessik_commands.h"
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -261,6 +262,9 @@ TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
   EXPECT_EQ(UsageProblems(arguments, ParseBatchFile(c.csv), kLatin1CodePage), c.problems);
 }
 
+const std::wstring kOverTheLimit = L"the text has " + std::to_wstring(kTextLimit + 1) + L" characters; at most " +
+                                   std::to_wstring(kTextLimit) + L" fit";
+
 const UsageCase kUsageCases[] = {
     {"ReadIsFine", L"read", {L"$1F", L"-1", L""}, "", {}},
     {"WriteIsFine", L"write", {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
@@ -271,11 +275,7 @@ const UsageCase kUsageCases[] = {
      {L"", L"1.5", L"a"},
      "",
      {L"--uid: '' is not a valid integer value.", L"--block: '1.5' is not a valid integer value."}},
-    {"TextTooLong",
-     L"write",
-     {L"1", L"0", std::wstring(256, L'a')},
-     "",
-     {L"--text: the text has 256 characters; at most 255 fit"}},
+    {"TextTooLong", L"write", {L"1", L"0", std::wstring(kTextLimit + 1, L'a')}, "", {L"--text: " + kOverTheLimit}},
     {"TextNotInCodePage",
      L"write",
      {L"1", L"0", L"\u20AC"},
@@ -285,9 +285,9 @@ const UsageCase kUsageCases[] = {
     {"BatchRows",
      L"batch",
      {},
-     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(256, 'a') + "\"\n5,$G,a\n",
+     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(kTextLimit + 1, 'a') + "\"\n5,$G,a\n",
      {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
-      L"rows.csv: line 4, column 3 (text): the text has 256 characters; at most 255 fit",
+      L"rows.csv: line 4, column 3 (text): " + kOverTheLimit,
       L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
     {"BatchFile",
      L"batch",
@@ -304,7 +304,7 @@ TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
   arguments.command = TessikCommandOf(L"write");
   arguments.uid = L"1";
   arguments.block = L"0";
-  for (int i = 0; i < 255; ++i) arguments.text += L"\u3042";
+  for (std::size_t i = 0; i < kTextLimit; ++i) arguments.text += L"\u3042";
   EXPECT_EQ(UsageProblems(arguments, {}, 65001),
             std::vector<std::wstring>{L"--text: The text needs 765 bytes in code page 65001, more than the 512 a block "
                                       L"gives back; nothing was written to the dongle."});

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/open_dongle.h"
 #include "console/operations.h"
+#include "device/blocks.h"
 #include "runtime/ansi_text.h"
 #include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
@@ -152,13 +154,26 @@ TEST(WindowCommandRow, ChecksTheAnswersOfItsPromptsOnly) {
   arguments.command = &row;
   arguments.uid = L"not checked";
   arguments.block = L"7q";
-  arguments.text = std::wstring(256, L'a');
+  arguments.text = std::wstring(kTextLimit + 1, L'a');
   EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage),
             (std::vector<std::wstring>{L"--block: '7q' is not a valid integer value.",
-                                       L"--text: the text has 256 characters; at most 255 fit"}));
+                                       L"--text: the text has " + std::to_wstring(kTextLimit + 1) +
+                                           L" characters; at most " + std::to_wstring(kTextLimit) + L" fit"}));
   arguments.block = L"$1F";
   arguments.text = L"fine";
   EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage), std::vector<std::wstring>{});
 }
 
 }  // namespace
+
+// The help states the text limit the commands hold a text to, however its lines are wrapped.
+TEST(TessikHelp, StatesTheTextLimitOfTheCommandsThatTakeAText) {
+  const std::wstring limit = L"A text has at most " + std::to_wstring(kTextLimit) + L" characters";
+  for (const wchar_t* word : {L"write", L"batch"}) {
+    const TessikCommand* command = TessikCommandOf(word);
+    ASSERT_NE(command, nullptr) << testing::PrintToString(std::wstring(word));
+    std::wstring help = command->help;
+    std::replace(help.begin(), help.end(), L'\n', L' ');
+    EXPECT_NE(help.find(limit), std::wstring::npos) << testing::PrintToString(command->help);
+  }
+}

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -137,10 +138,11 @@ std::wstring ErrorLine(const wchar_t* hex) {
 
 PromptSeen ExpectedPrompt(Ask ask) {
   switch (ask) {
-    case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939"};
+    case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939", kTextLimit};
     case Ask::Block:
-      return {Question::Block, L"Input", L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
-    case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample};
+      return {Question::Block, L"Input", L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0",
+              kTextLimit};
+    case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample, kTextLimit};
   }
   return {};
 }
@@ -586,10 +588,11 @@ std::wstring Times(std::size_t n, const std::wstring& piece) {
 
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ByteLimitTest,
-    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(255, kHiragana), 765, false},
+    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,
+                                  false},
                     ByteLimitCase{"Utf8OneByteOverIsRefused", 65001, Times(171, kHiragana), 513, false},
                     ByteLimitCase{"Utf8ExactlyFullIsWritten", 65001, Times(170, kHiragana) + L"ab", 512, true},
-                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(255, kHiragana), 510, true}),
+                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(kTextLimit, kHiragana), 2 * kTextLimit, true}),
     [](const testing::TestParamInfo<ByteLimitCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
