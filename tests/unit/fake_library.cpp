@@ -74,7 +74,11 @@ void InstallFake(std::int32_t(TSK_API*& entry)(Parameters...)) {
 TSK_ENTRY_POINTS(TSK_FAKE_NAME)
 #undef TSK_FAKE_NAME
 
+Fakes fakes;
+
 }  // namespace
+
+const Fakes& Installed() { return fakes; }
 
 Recorder& Library() {
   static Recorder recorder;
@@ -98,11 +102,8 @@ bool Install(const std::vector<std::string>& missing) {
   LibraryHandle = leftOut(kLibraryItself) ? nullptr : &dummyModule;
   // Each entry of the table (::TSK_Open) gets the fake of its own name and signature.
 #define TSK_INSTALL_FAKE(result, name, parameters) \
-  if (leftOut(#name)) {                            \
-    ::name = nullptr;                              \
-  } else {                                         \
-    InstallFake<k##name>(::name);                  \
-  }
+  InstallFake<k##name>(fakes.name);                \
+  ::name = leftOut(#name) ? nullptr : fakes.name;
   TSK_ENTRY_POINTS(TSK_INSTALL_FAKE)
 #undef TSK_INSTALL_FAKE
   return unknown.empty();

@@ -69,6 +69,15 @@ inline constexpr const char* kLibraryItself = "Tessik.dll";
 // is neither, so a misspelt entry cannot leave a test running against the full table.
 bool Install(const std::vector<std::string>& missing = {});
 
+// The fake of each entry, as Install puts it into the table: for a test's own entry
+// that does something first and then answers as the fake does.
+struct Fakes {
+#define TSK_FAKE_FIELD(result, name, parameters) result(TSK_API* name) parameters = nullptr;
+  TSK_ENTRY_POINTS(TSK_FAKE_FIELD)
+#undef TSK_FAKE_FIELD
+};
+const Fakes& Installed();
+
 // The open/close balance every run of the commands keeps: each successful TSK_Open is
 // closed exactly once with its own handle before anything else is opened, every entry
 // that takes a handle is only called on the handle open at the time, and nothing is
