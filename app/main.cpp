@@ -68,6 +68,6 @@ bool TForm1::CanClose() {
 void TForm1::AddLogLine(std::wstring_view line) { List.Add(line); }
 
 std::optional<std::wstring> TForm1::InputQuery(Question, std::wstring_view caption, std::wstring_view prompt,
-                                               std::wstring_view initialText) {
-  return ::InputQuery(caption, prompt, initialText);
+                                               std::wstring_view initialText, std::size_t maxLength) {
+  return ::InputQuery(caption, prompt, initialText, maxLength);
 }

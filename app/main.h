@@ -34,7 +34,7 @@ class TForm1 : public TForm, public CommandHost {
   // CommandHost
   void AddLogLine(std::wstring_view line) override;
   std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
-                                         std::wstring_view initialText) override;
+                                         std::wstring_view initialText, std::size_t maxLength) override;
 
  protected:
   void CreateComponents() override;

@@ -1,6 +1,10 @@
 // The designed form Form1: its window and components, in pixels at 96 DPI.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "app/commands.h"
 #include "app/resources/resource_ids.h"
 #include "vcl/core/design.h"
@@ -25,24 +29,20 @@ struct CommandButton {
   ButtonDesign design;
 };
 
-constexpr CommandButton ButtonFor(CommandId command, int id, Bounds bounds) {
-  return {command, id, {CommandOf(command).caption, bounds}};
-}
+// The command buttons stand in a row below the log, one for each command in the order of
+// the list, with the ids after the log's in creation and tab order. With two, the row's
+// ends are the designer's Button3 (Write) and Button4 (Read).
+inline constexpr ButtonRowDesign kButtonRow{
+    .left = 240, .top = 328, .right = 531, .buttonWidth = 75, .buttonHeight = 25};
+inline constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
+static_assert(RowHolds(kButtonRow, kCommandCount), "every command's button fits the row beside the others");
 
-// The window's command buttons after the log, in creation and tab order. The first two
-// are the designer's Button3 and Button4.
-inline constexpr CommandButton kCommandButtons[] = {
-    ButtonFor(CommandId::Write, 102, {240, 328, 75, 25}),
-    ButtonFor(CommandId::Read, 103, {456, 328, 75, 25}),
-};
-
-static_assert(
-    [] {
-      int previous = kListId;
-      for (const CommandButton& button : kCommandButtons) {
-        if (button.id <= previous) return false;
-        previous = button.id;
-      }
-      return true;
-    }(),
-    "control ids ascend in creation order");
+inline constexpr auto kCommandButtons = [] {
+  std::array<CommandButton, std::size(kCommands)> buttons{};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const int place = static_cast<int>(i);
+    buttons[i] = {
+        kCommands[i].id, kListId + 1 + place, {kCommands[i].caption, PlaceInRow(kButtonRow, place, kCommandCount)}};
+  }
+  return buttons;
+}();

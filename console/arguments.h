@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/blocks.h"
+
 struct TessikCommand;  // console/tessik_commands.h
 
 struct Arguments {
@@ -16,7 +18,9 @@ struct Arguments {
   std::wstring block;          // as typed
   std::wstring text;           // write: the text, unless textFromInput
   bool textFromInput = false;  // --text -: one line from standard input
-  std::wstring file;           // batch
+  std::wstring file;           // batch, station
+  std::wstring record;         // station: the record's file
+  std::wstring wait;           // station: --wait SECONDS as typed, or empty
   bool hex = false;
   bool json = false;
   bool verify = true;
@@ -34,9 +38,6 @@ struct ParsedArguments {
 
 // The words after the program name.
 ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
-
-// The input prompt's limit, kept for texts from the command line and from files.
-inline constexpr std::size_t kTextLimit = 255;
 
 // Why text cannot be written as one line of a block, or "" when it can.
 std::wstring TextProblem(std::wstring_view text);

@@ -60,8 +60,10 @@ class FileSystem {
   // (Not "ReplaceFile": windows.h defines that name as a macro.)
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& error) = 0;
   virtual void RemoveFile(const std::string& path) noexcept = 0;
-  // Opens, appends line plus '\n', closes: concurrent readers only see whole lines.
-  virtual bool AppendLine(const std::string& path, std::string_view line) = 0;
+  // Opens, appends lines plus '\n', closes, in the turn of the file's writers, waiting
+  // at most wait for it: concurrent readers and writers only see whole lines.
+  enum class Appended { Yes, Busy, Failed };  // Busy: no turn within wait, nothing written
+  virtual Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) = 0;
 
   // The file's stamp; nullopt when it is missing or cannot be asked.
   virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "model/journal_line.h"
+#include "journal/journal_line.h"
 #include "model/state_store.h"
 
 namespace tessik::sim {
+
+using namespace journal;
 
 namespace {
 

@@ -291,17 +291,20 @@ void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   }
 }
 
-bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
+FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::string_view lines,
+                                                std::chrono::milliseconds wait) {
   // FILE_APPEND_DATA alone lets two processes under Wine write at the same end, one line
-  // over the other: appends take the file's lock. After a second, the line goes in anyway.
-  const LockResult appending = Lock(path, std::chrono::milliseconds(1000));
+  // over the other: appends take the file's lock. A lock that cannot be had at all
+  // (Failed) leaves the lines to go in without it.
+  const LockResult appending = Lock(path, wait);
+  if (appending.status == LockResult::Status::TimedOut) return Appended::Busy;
   UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  std::string whole(line);
+  if (!file.Valid()) return Appended::Failed;
+  std::string whole(lines);
   whole += '\n';
-  return WriteAll(file.Get(), whole);
+  return WriteAll(file.Get(), whole) ? Appended::Yes : Appended::Failed;
 }
 
 }  // namespace tessik::sim

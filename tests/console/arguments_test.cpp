@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/tessik_commands.h"
+#include "device/blocks.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ const Case kCases[] = {
      L"0",
      L"",
      true},
-    {"WriteTextOf255",
-     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(255, L'a')},
+    {"WriteTextAtTheLimit",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(kTextLimit, L'a')},
      L"write",
      L"1",
      L"0",
-     std::wstring(255, L'a')},
+     std::wstring(kTextLimit, L'a')},
     // A UID that number entry rejects is not bad usage yet: the command reports it as the prompt would.
     {"WriteUidKeptAsTyped",
      {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"},
@@ -236,8 +237,8 @@ const Case kCases[] = {
      false,
      true,
      L"unexpected word 'b.csv'"},
-    {"TextOf256",
-     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(256, L'a')},
+    {"TextOverTheLimit",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", std::wstring(kTextLimit + 1, L'a')},
      L"help",
      {},
      {},
@@ -247,7 +248,7 @@ const Case kCases[] = {
      false,
      false,
      true,
-     L"256 characters; at most 255"},
+     std::to_wstring(kTextLimit + 1) + L" characters; at most " + std::to_wstring(kTextLimit)},
     {"TextWithLineBreak",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"a\nb"},
      L"help",

@@ -13,6 +13,7 @@
 
 #include "console/operations.h"
 #include "console/tessik_commands.h"
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -261,6 +262,9 @@ TEST_P(UsageProblemsTest, NameTheOptionOrTheLineAndColumn) {
   EXPECT_EQ(UsageProblems(arguments, ParseBatchFile(c.csv), kLatin1CodePage), c.problems);
 }
 
+const std::wstring kOverTheLimit = L"the text has " + std::to_wstring(kTextLimit + 1) + L" characters; at most " +
+                                   std::to_wstring(kTextLimit) + L" fit";
+
 const UsageCase kUsageCases[] = {
     {"ReadIsFine", L"read", {L"$1F", L"-1", L""}, "", {}},
     {"WriteIsFine", L"write", {L"5", L"0", L"Gr\u00FC\u00DFe"}, "", {}},
@@ -271,11 +275,7 @@ const UsageCase kUsageCases[] = {
      {L"", L"1.5", L"a"},
      "",
      {L"--uid: '' is not a valid integer value.", L"--block: '1.5' is not a valid integer value."}},
-    {"TextTooLong",
-     L"write",
-     {L"1", L"0", std::wstring(256, L'a')},
-     "",
-     {L"--text: the text has 256 characters; at most 255 fit"}},
+    {"TextTooLong", L"write", {L"1", L"0", std::wstring(kTextLimit + 1, L'a')}, "", {L"--text: " + kOverTheLimit}},
     {"TextNotInCodePage",
      L"write",
      {L"1", L"0", L"\u20AC"},
@@ -285,9 +285,9 @@ const UsageCase kUsageCases[] = {
     {"BatchRows",
      L"batch",
      {},
-     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(256, 'a') + "\"\n5,$G,a\n",
+     "uid,block,text\n5,0,fine\n5x,0,a\n5,2,\"" + std::string(kTextLimit + 1, 'a') + "\"\n5,$G,a\n",
      {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
-      L"rows.csv: line 4, column 3 (text): the text has 256 characters; at most 255 fit",
+      L"rows.csv: line 4, column 3 (text): " + kOverTheLimit,
       L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
     {"BatchFile",
      L"batch",
@@ -304,7 +304,7 @@ TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
   arguments.command = TessikCommandOf(L"write");
   arguments.uid = L"1";
   arguments.block = L"0";
-  for (int i = 0; i < 255; ++i) arguments.text += L"\u3042";
+  for (std::size_t i = 0; i < kTextLimit; ++i) arguments.text += L"\u3042";
   EXPECT_EQ(UsageProblems(arguments, {}, 65001),
             std::vector<std::wstring>{L"--text: The text needs 765 bytes in code page 65001, more than the 512 a block "
                                       L"gives back; nothing was written to the dongle."});
@@ -378,56 +378,62 @@ const JsonCase kJsonCases[] = {
      {},
      With(1, 7, 0),
      {},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"ok\":true}"}},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"text\":\"stored\",\"ok\":true}"}},
     {"WriteOpenFails",
      L"write",
      {},
      With(1, -1, 0),
      {},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"text\":\"stored\",\"ok\":false,"
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"hid\":null,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"}},
     {"WriteWithoutTskWrite",
      L"write",
      {},
      With(1, 7, 0),
      {"TSK_Write"},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"stored\",\"ok\":false,"
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"hid\":null,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"Tessik.dll does not export TSK_Write\"}"}},
     {"ReadHex",
      L"read",
      {L"--hex"},
      Stored(),
      {},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"hex\":\"73746F726564" +
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"text\":\"stored\",\"hex\":"
+      L"\"73746F726564" +
       std::wstring(1024 - 12, L'0') + L"\",\"ok\":true}"}},
     {"ReadFindFails",
      L"read",
      {},
      With(-5, 7, 0),
      {},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"text\":\"\",\"ok\":false,"
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"hid\":null,\"text\":\"\",\"ok\":false,"
       L"\"message\":\"TSK_Find failed with error -5 (FFFFFFFB)\"}"}},
     {"ReadNotLoaded",
      L"read",
      {},
      {},
      {fake::kLibraryItself},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"\",\"ok\":false," + kNotLoadedMessage}},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"hid\":null,\"text\":\"\",\"ok\":false," +
+      kNotLoadedMessage}},
     {"Batch",
      L"batch",
      {},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
+      L"true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
+      L"false,"
       L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
     {"BatchCheck",
      L"batch",
      {L"--check"},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
+      L"true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
+      L"false,"
       L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
     {"BatchNotLoaded",
      L"batch",

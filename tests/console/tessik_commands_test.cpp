@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/open_dongle.h"
 #include "console/operations.h"
+#include "device/blocks.h"
 #include "runtime/ansi_text.h"
 #include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
@@ -99,7 +101,7 @@ TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
        true,
        false,
        ExitCode::Success,
-       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":0,\"text\":\"peeked at 2\",\"ok\":true}"},
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":0,\"hid\":null,\"text\":\"peeked at 2\",\"ok\":true}"},
        {L"Find: 1 tessik;"}},
       {"OpenFails",
        -1,
@@ -120,7 +122,7 @@ TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
        true,
        true,
        ExitCode::LibraryError,
-       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":-1,\"text\":\"\",\"ok\":false,"
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":-1,\"hid\":null,\"text\":\"\",\"ok\":false,"
         L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"},
        {L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"}},
   };
@@ -152,13 +154,26 @@ TEST(WindowCommandRow, ChecksTheAnswersOfItsPromptsOnly) {
   arguments.command = &row;
   arguments.uid = L"not checked";
   arguments.block = L"7q";
-  arguments.text = std::wstring(256, L'a');
+  arguments.text = std::wstring(kTextLimit + 1, L'a');
   EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage),
             (std::vector<std::wstring>{L"--block: '7q' is not a valid integer value.",
-                                       L"--text: the text has 256 characters; at most 255 fit"}));
+                                       L"--text: the text has " + std::to_wstring(kTextLimit + 1) +
+                                           L" characters; at most " + std::to_wstring(kTextLimit) + L" fit"}));
   arguments.block = L"$1F";
   arguments.text = L"fine";
   EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage), std::vector<std::wstring>{});
 }
 
 }  // namespace
+
+// The help states the text limit the commands hold a text to, however its lines are wrapped.
+TEST(TessikHelp, StatesTheTextLimitOfTheCommandsThatTakeAText) {
+  const std::wstring limit = L"A text has at most " + std::to_wstring(kTextLimit) + L" characters";
+  for (const wchar_t* word : {L"write", L"batch"}) {
+    const TessikCommand* command = TessikCommandOf(word);
+    ASSERT_NE(command, nullptr) << testing::PrintToString(std::wstring(word));
+    std::wstring help = command->help;
+    std::replace(help.begin(), help.end(), L'\n', L' ');
+    EXPECT_NE(help.find(limit), std::wstring::npos) << testing::PrintToString(command->help);
+  }
+}

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "device/blocks.h"
 #include "runtime/exception.h"
 #include "runtime/str_to_int.h"
 #include "tests/unit/str_to_int_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::wstring text;
-  for (std::size_t i = 0; i + 1 < size && text.size() < 255; i += 2)
+  for (std::size_t i = 0; i + 1 < size && text.size() < kTextLimit; i += 2)
     text += static_cast<wchar_t>(data[i] | (data[i + 1] << 8));
   const auto expected = reference::StrToInt(text);
   try {

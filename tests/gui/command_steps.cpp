@@ -19,6 +19,16 @@ const PromptText kUidPrompt = {L"please input uid : ", kDefaultUid};
 const PromptText kBlockPrompt = {L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
 const PromptText kDataPrompt = {L"Please input write data :", kSampleText};
 
+// No default: a new question does not compile until its prompt is stated here.
+const PromptText& ExpectedPrompt(Question question) {
+  switch (question) {
+    case Question::Uid: return kUidPrompt;
+    case Question::Block: return kBlockPrompt;
+    case Question::Data: return kDataPrompt;
+  }
+  throw std::logic_error("not a question");
+}
+
 void AnswerPrompt(const Session& session, const PromptText& expected, const Answer& answer,
                   const std::function<void()>& beforeAnswer) {
   SCOPED_TRACE(testing::Message() << "prompt \"" << gui::Narrow(expected.label) << "\"");
@@ -33,7 +43,7 @@ void AnswerPrompt(const Session& session, const PromptText& expected, const Answ
   EXPECT_TRUE(state.editIsFirstTabStop);
   // Parallel tests steal the activation, and an inactive prompt has no focus at all.
   EXPECT_TRUE(state.hasFocusInEdit || !state.active) << "active prompt, focus elsewhere";
-  EXPECT_EQ(state.limit, 255u);
+  EXPECT_EQ(state.limit, kTextLimit);
   EXPECT_EQ(state.defaultId, IDOK);
   EXPECT_EQ(gui::Text(prompt.Ok()), L"OK");
   EXPECT_EQ(gui::Text(prompt.CancelButton()), L"Cancel");
@@ -58,12 +68,14 @@ std::wstring LibraryErrorLine(const char* hex) {
 
 void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,
                 const std::function<void(size_t)>& beforeAnswer) {
-  std::vector<const PromptText*> prompts = {&kUidPrompt, &kBlockPrompt};
-  if (command == Command::Write) {
-    prompts.push_back(&kDataPrompt);
+  std::vector<const PromptText*> prompts;
+  for (const Question question : {Question::Uid, Question::Block, Question::Data}) {
+    if (CommandOf(command).asks.Asks(question)) {
+      prompts.push_back(&ExpectedPrompt(question));
+    }
   }
   ASSERT_LE(answers.size(), prompts.size()) << "more answers than the command has prompts";
-  gui::Click(command == Command::Write ? session.WriteButton() : session.ReadButton());
+  gui::Click(session.ButtonOf(command));
   for (size_t i = 0; i < answers.size(); ++i) {
     AnswerPrompt(session, *prompts[i], answers[i], [&] {
       if (beforeAnswer) {

@@ -3,6 +3,8 @@
 
 #include "session.h"
 
+#include "app/commands.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,7 +14,9 @@ namespace gui_tests {
 
 using Lines = std::vector<std::wstring>;
 
-enum class Command { Write, Read };
+// The window's commands as the product lists them: what each asks comes from the list,
+// what its prompts and lines look like from these tests.
+using Command = CommandId;
 
 // What the prompt is answered with; nullopt clicks Cancel.
 using Answer = std::optional<std::wstring>;
@@ -23,8 +27,8 @@ inline const std::wstring kReadLabel = L"Data read from the dongle: ";
 
 std::wstring LibraryErrorLine(const char* hex);
 
-// Clicks the command's button and answers its prompts in order (uid, block, and for
-// Write the data). Each prompt must show its caption, text, proposal, 255 limit and be
+// Clicks the command's button and answers the prompts its row of the list names, in
+// order (uid, block, data). Each prompt must show its caption, text, proposal, the text limit and be
 // modal. Fewer answers than prompts: the rest is not waited for.
 // beforeAnswer(i) runs while prompt i is up, before it is answered.
 void RunCommand(const Session& session, Command command, const std::vector<Answer>& answers,

@@ -103,6 +103,16 @@ HWND Session::Control(const designed::Control& control) const {
   return gui::Child(main_, {.className = control.className, .id = control.id});
 }
 
+HWND Session::ButtonOf(CommandId command) const {
+  const std::wstring_view caption = CommandOf(command).caption;
+  for (const designed::Control& button : designed::kButtons) {
+    if (button.caption == caption) {
+      return Control(button);
+    }
+  }
+  throw std::logic_error("the design has no button for the command " + gui::Narrow(std::wstring(caption)));
+}
+
 std::vector<std::wstring> Session::Log() const { return gui::ListItems(List()); }
 
 std::vector<std::string> Session::FixtureLog() const { return ReadLines(FixtureLogPath()); }

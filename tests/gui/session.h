@@ -5,6 +5,8 @@
 #include "driver/gui_driver.h"
 #include "tests/designed_window.h"
 
+#include "app/commands.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,6 +64,9 @@ class Session {
   [[nodiscard]] HWND List() const { return Control(designed::kList); }
   [[nodiscard]] HWND WriteButton() const { return Control(designed::kWrite); }
   [[nodiscard]] HWND ReadButton() const { return Control(designed::kRead); }
+  // The designed button captioned as the command's row of the list; throws when the
+  // design has none.
+  [[nodiscard]] HWND ButtonOf(CommandId command) const;
 
   [[nodiscard]] std::vector<std::wstring> Log() const;
   // Lines the fixture library wrote (TESSIK_FIXTURE_LOG).

@@ -366,7 +366,7 @@ const RoundTrip kRoundTrips[] = {
     {"Ascii", L"some text", 2, "736F6D652074657874"},
     {"Latin1", L"Gr\u00FC\u00DFe", 1, "4772FCDF65"},
     {"Empty", L"", 0, ""},
-    {"AtEditLimit", std::wstring(255, L'z'), 4, ""},  // bytes filled in below
+    {"AtEditLimit", std::wstring(kTextLimit, L'z'), 4, ""},  // bytes filled in below
 };
 
 CommandRun WriteRun(const RoundTrip& trip, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include "device/blocks.h"
 #include "fake_file_system.h"
 #include "model/state_format.h"
+#include "tests/entry_points_listed.h"
 
 namespace tessik::sim {
 namespace {
@@ -751,6 +752,24 @@ TEST_P(UnusableState, ALockThatIsNeverLetGoIsAnsweredWithACodeAndChangesNothing)
       << JournalText();
 }
 
+// kEveryCall holds one call of each entry point of the list, in its order.
+TEST(EveryCall, CallsEachEntryPointOfTheList) {
+  std::vector<std::string> listed;
+  for (const listed::EntryPoint& entry : listed::kEntryPoints) listed.emplace_back(entry.name);
+  std::vector<std::string> called;
+  for (const AnyCall& call : kEveryCall) called.push_back(std::string("TSK_") + call.name);
+  EXPECT_EQ(called, listed);
+}
+
+// The calls made with a handle, which a force for one dongle applies to.
+std::vector<AnyCall> CallsWithAHandle() {
+  std::vector<AnyCall> calls;
+  for (const AnyCall& call : kEveryCall) {
+    if (listed::TakesHandle(std::string("TSK_") + call.name)) calls.push_back(call);
+  }
+  return calls;
+}
+
 INSTANTIATE_TEST_SUITE_P(Simulator, UnusableState, ::testing::ValuesIn(kEveryCall), testing::CaseName());
 
 class Locked : public SimulatorTest, public ::testing::WithParamInterface<AnyCall> {};
@@ -847,8 +866,7 @@ TEST_P(ForcedForOneDongle, AppliesToTheHandlesOfThatUidOnly) {
   EXPECT_NE(JournalText().find(" -> -7 forced=yes"), std::string::npos) << JournalText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulator, ForcedForOneDongle, ::testing::Values(kEveryCall[2], kEveryCall[3], kEveryCall[4]),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Simulator, ForcedForOneDongle, ::testing::ValuesIn(CallsWithAHandle()), testing::CaseName());
 
 TEST_F(SimulatorTest, AForceForOneDongleIsCheckedLikeTheOthers) {
   for (const char* bad : {"force find 1 uid=2\n", "force read 0 uid=x\n", "force read 0 id=2\n",

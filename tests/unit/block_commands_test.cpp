@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -68,6 +69,14 @@ struct Scenario {
   }
   Scenario& ReadResult(std::int32_t r) {
     library.read = r;
+    return *this;
+  }
+  Scenario& CloseResult(std::int32_t r) {
+    library.close = r;
+    return *this;
+  }
+  Scenario& HardwareId(std::int32_t id) {
+    library.hardwareId = id;
     return *this;
   }
   Scenario& ReadFill(std::string bytes) {
@@ -129,10 +138,11 @@ std::wstring ErrorLine(const wchar_t* hex) {
 
 PromptSeen ExpectedPrompt(Ask ask) {
   switch (ask) {
-    case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939"};
+    case Ask::Uid: return {Question::Uid, L"Input", L"please input uid : ", L"-1163005939", kTextLimit};
     case Ask::Block:
-      return {Question::Block, L"Input", L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0"};
-    case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample};
+      return {Question::Block, L"Input", L"Please input write block index(0-" TSK_TEXT(TSK_LAST_BLOCK) ")", L"0",
+              kTextLimit};
+    case Ask::Data: return {Question::Data, L"Input", L"Please input write data :", kSample, kTextLimit};
   }
   return {};
 }
@@ -190,6 +200,20 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->step, s.step);
   EXPECT_EQ(outcome->result, s.result);
+  // Every answer the library gave is in the outcome, the hardware ID of an open too.
+  LibraryAnswers answered;
+  for (const auto& call : callsWhenDone) {
+    if (call.name == "TSK_Find") answered.find = call.result;
+    if (call.name == "TSK_Open") answered.open = call.result;
+    if (call.name == "TSK_Open" && call.result >= 0) answered.hardwareId = s.library.hardwareId;
+    if (call.name == "TSK_Write" || call.name == "TSK_Read") answered.operation = call.result;
+    if (call.name == "TSK_Close") answered.close = call.result;
+  }
+  EXPECT_EQ(outcome->answers.find, answered.find);
+  EXPECT_EQ(outcome->answers.open, answered.open);
+  EXPECT_EQ(outcome->answers.hardwareId, answered.hardwareId);
+  EXPECT_EQ(outcome->answers.operation, answered.operation);
+  EXPECT_EQ(outcome->answers.close, answered.close);
   // The bytes: what TSK_Write was handed, or what TSK_Read gave back up to its zero.
   std::string bytes;
   std::string readBuffer;
@@ -406,6 +430,13 @@ const Scenario kReading[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"3"}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFFE")})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 3), CloseCall(kHandle)}),
+    Read("CloseErrorAndHardwareIdAreKept")
+        .Ends(CommandStep::Operation, 0)
+        .CloseResult(-4)
+        .HardwareId(-5003)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, L"Data read from the dongle: "})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("EmptyBlockEndsWithTheBlank")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
@@ -557,10 +588,11 @@ std::wstring Times(std::size_t n, const std::wstring& piece) {
 
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ByteLimitTest,
-    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(255, kHiragana), 765, false},
+    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,
+                                  false},
                     ByteLimitCase{"Utf8OneByteOverIsRefused", 65001, Times(171, kHiragana), 513, false},
                     ByteLimitCase{"Utf8ExactlyFullIsWritten", 65001, Times(170, kHiragana) + L"ab", 512, true},
-                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(255, kHiragana), 510, true}),
+                    ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(kTextLimit, kHiragana), 2 * kTextLimit, true}),
     [](const testing::TestParamInfo<ByteLimitCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tests/entry_points_listed.h"
+
 namespace fake {
 
 namespace {
@@ -72,7 +74,7 @@ testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls) {
   std::int32_t open = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& call = calls[i];
-    const bool usesHandle = call.name == "TSK_Write" || call.name == "TSK_Read" || call.name == "TSK_Close";
+    const bool usesHandle = listed::TakesHandle(call.name);
     if (call.name == "TSK_Open" && call.result >= 0) {
       if (isOpen) return testing::AssertionFailure() << "call " << i << " opens a second dongle: " << call.Describe();
       isOpen = true;
@@ -94,6 +96,15 @@ std::string Call::Describe() const {
   if (name == "TSK_Write") out += ", " + (pointer ? Quoted(text) : std::string("null"));
   if (name == "TSK_Read") out += pointer ? (bufferZeroed ? ", zeroed buffer" : ", dirty buffer") : ", null";
   return out + ")";
+}
+
+std::int32_t* ResultFor(Script& script, std::string_view entry) {
+  if (entry == "TSK_Find") return &script.find;
+  if (entry == "TSK_Open") return &script.open;
+  if (entry == "TSK_Close") return &script.close;
+  if (entry == "TSK_Write") return &script.write;
+  if (entry == "TSK_Read") return &script.read;
+  return nullptr;
 }
 
 std::int32_t TSK_API TSK_Find() { return Record(Made("TSK_Find", {}, nullptr, Library().script.find)); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ struct Script {
   std::string readFill;
   std::int32_t hardwareId = 0x1234;
 };
+
+// The field of script that holds what the entry point of that name answers; nullptr
+// for an entry it has none for (a test holds this to the list of entry points).
+std::int32_t* ResultFor(Script& script, std::string_view entry);
 
 struct Call {
   std::string name;                   // "TSK_Open", ...
@@ -58,9 +63,9 @@ inline constexpr const char* kLibraryItself = "Tessik.dll";
 bool Install(const std::vector<std::string>& missing = {});
 
 // The open/close balance every run of the commands keeps: each successful TSK_Open is
-// closed exactly once with its own handle before anything else is opened, TSK_Write,
-// TSK_Read and TSK_Close are only called on the handle open at the time, and nothing
-// is left open at the end.
+// closed exactly once with its own handle before anything else is opened, every entry
+// that takes a handle is only called on the handle open at the time, and nothing is
+// left open at the end.
 testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
 
 // The fakes, named and typed as the entries they stand for: fake::TSK_Open, ...

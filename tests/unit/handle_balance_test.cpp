@@ -11,6 +11,7 @@
 
 #include "app/block_commands.h"
 #include "app/commands.h"
+#include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -42,7 +43,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
   const std::vector<std::wstring> texts = {L"", L"Hi",
                                            L"Gr\x00FC\x00DF"
                                            L"e",
-                                           L"\x20AC 5", std::wstring(255, L'a')};
+                                           L"\x20AC 5", std::wstring(kTextLimit, L'a')};
 
   const std::wregex allowed(
       LR"(Find: [0-9A-F]+ tessik;|ERROR: Not found any tessik|ERROR: [0-9A-F]+; Please refer to Developer Guide for error descriptions\.|Write OK|Data read from the dongle: .*|Can not run the command: .*)");

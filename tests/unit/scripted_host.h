@@ -16,6 +16,7 @@ struct PromptSeen {
   std::wstring caption;
   std::wstring prompt;
   std::wstring initialText;
+  std::size_t maxLength = 0;
   bool operator==(const PromptSeen&) const = default;
 };
 
@@ -31,7 +32,7 @@ class ScriptedHost final : public CommandHost {
   void AddLogLine(std::wstring_view line) override;
   // A prompt beyond the script is recorded and answered with Cancel.
   std::optional<std::wstring> InputQuery(Question question, std::wstring_view caption, std::wstring_view prompt,
-                                         std::wstring_view initialText) override;
+                                         std::wstring_view initialText, std::size_t maxLength) override;
 
   const std::vector<std::wstring>& Log() const { return log_; }
   const std::vector<PromptSeen>& Prompts() const { return prompts_; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/blocks.h"
 #include "runtime/exception.h"
 #include "runtime/str_to_int.h"
 #include "tests/unit/str_to_int_reference.h"
@@ -81,12 +82,12 @@ TEST(StrToIntProperty, AgreesWithTheModelAroundTheEdges) {
 }
 
 TEST(StrToIntProperty, AgreesWithTheModelOnPromptLengthTexts) {
-  // The prompt takes up to 255 characters.
-  ExpectAgreement(std::wstring(254, L' ') + L"7");
-  ExpectAgreement(std::wstring(255, L'0'));
-  ExpectAgreement(L"-" + std::wstring(244, L'0') + L"2147483648");
-  ExpectAgreement(L"$" + std::wstring(254, L'F'));
-  ExpectAgreement(std::wstring(255, L'9'));
+  // As long as the prompt takes.
+  ExpectAgreement(std::wstring(kTextLimit - 1, L' ') + L"7");
+  ExpectAgreement(std::wstring(kTextLimit, L'0'));
+  ExpectAgreement(L"-" + std::wstring(kTextLimit - 11, L'0') + L"2147483648");
+  ExpectAgreement(L"$" + std::wstring(kTextLimit - 1, L'F'));
+  ExpectAgreement(std::wstring(kTextLimit, L'9'));
 }
 
 }  // namespace

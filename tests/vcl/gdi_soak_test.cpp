@@ -151,7 +151,7 @@ TEST(GdiSoak, PromptsAndFontChangesLeaveNoObjectBehind) {
   form->Show();
   const auto cycle = [&](int i) {
     SetTimer(nullptr, 0, 1, &AnswerPrompt);
-    ASSERT_EQ(InputQuery(L"Input", L"please input uid : ", std::to_wstring(i)), std::optional(std::to_wstring(i)));
+    ASSERT_EQ(InputQuery(L"Input", L"please input uid : ", std::to_wstring(i), 255), std::optional(std::to_wstring(i)));
     ChangeDpi(*form, i % 2 == 0 ? 144 : 96);
   };
   // The first round fills the system's caches.

@@ -111,9 +111,11 @@ TEST(ErrorBoundary, AnErrorInsideAPromptsLoopEndsInTheBoxAndThePromptRunsOn) {
 
   std::wstring boxTitle, boxText;
   std::atomic<bool> promptStillUp{false};
+  std::size_t limit = 0;
   std::thread user([&] {
     HWND prompt = WaitForDialog(uiThread, L"Input");
     if (prompt == nullptr) return;
+    limit = static_cast<std::size_t>(SendDlgItemMessageW(prompt, 101, EM_GETLIMITTEXT, 0, 0));
     // The click reaches the form through the prompt's nested message loop.
     PostMessageW(form->Button.Handle(), BM_CLICK, 0, 0);
     HWND box = WaitForDialog(uiThread, L"Init TESSIK");
@@ -128,9 +130,10 @@ TEST(ErrorBoundary, AnErrorInsideAPromptsLoopEndsInTheBoxAndThePromptRunsOn) {
     SetDlgItemTextW(prompt, 101, L"still here");
     PostMessageW(prompt, WM_COMMAND, IDOK, 0);
   });
-  const auto answer = InputQuery(L"Input", L"please input uid : ", L"1");
+  const auto answer = InputQuery(L"Input", L"please input uid : ", L"1", 12);
   user.join();
 
+  EXPECT_EQ(limit, 12u) << "the edit box takes as many characters as the prompt is given";
   EXPECT_EQ(boxTitle, L"Init TESSIK");
   EXPECT_EQ(boxText, L"'7a' is not a valid integer value.");
   EXPECT_TRUE(promptStillUp);
@@ -240,7 +243,7 @@ PromptMeasure MeasurePrompt() {
       PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
     }
   });
-  InputQuery(L"Input", L"please input uid : ", L"1");
+  InputQuery(L"Input", L"please input uid : ", L"1", 255);
   user.join();
   return measure;
 }
@@ -261,7 +264,7 @@ PromptFrame PromptFrameFor(const std::wstring& text) {
       PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
     }
   });
-  InputQuery(L"Input", text, L"");
+  InputQuery(L"Input", text, L"", 255);
   user.join();
   return seen;
 }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr WORD kPromptId = 100;
 constexpr WORD kEditId = 101;
-constexpr int kMaxTextLength = 255;
 
 // Layout in dialog units; the prompt grows downwards when its text wraps.
 constexpr short kWidth = 180;
@@ -29,6 +28,7 @@ constexpr WORD kFontPoints = 8;
 struct PromptState {
   std::wstring_view prompt;
   std::wstring_view initialText;
+  std::size_t maxLength;
   std::wstring answer;
 };
 
@@ -81,7 +81,7 @@ INT_PTR HandlePromptMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       const auto& state = *reinterpret_cast<PromptState*>(lParam);
       SetDlgItemTextW(dialog, kPromptId, std::wstring(state.prompt).c_str());
       HWND edit = GetDlgItem(dialog, kEditId);
-      SendMessageW(edit, EM_LIMITTEXT, kMaxTextLength, 0);
+      SendMessageW(edit, EM_LIMITTEXT, state.maxLength, 0);
       SetWindowTextW(edit, std::wstring(state.initialText).c_str());
       FitPrompt(dialog);
       SetFocus(edit);
@@ -121,7 +121,7 @@ INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_view prompt,
-                                       std::wstring_view initialText) {
+                                       std::wstring_view initialText, std::size_t maxLength) {
   const short editTop = kMargin + kPromptLineHeight + 4;
   const short buttonTop = editTop + kEditHeight + kGap + 2;
   const short height = buttonTop + kButtonHeight + kMargin;
@@ -141,7 +141,7 @@ std::optional<std::wstring> InputQuery(std::wstring_view caption, std::wstring_v
   dialog.AddItem(0x0080, IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, cancelLeft, buttonTop, kButtonWidth, kButtonHeight,
                  L"Cancel");
 
-  PromptState state{prompt, initialText, {}};
+  PromptState state{prompt, initialText, maxLength, {}};
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), owner, &PromptProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;

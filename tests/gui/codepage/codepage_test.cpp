@@ -6,6 +6,8 @@
 #include "command_steps.h"
 #include "session.h"
 
+#include "device/blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +73,7 @@ void Answer(const Session& session, const std::wstring& value) {
 TEST(CodePage, TextOfTheLanguageIsWrittenInItsBytesAndReadsBack) {
   const CodePage& page = SystemCodePage();
   Session session({.simulator = true});
-  const std::wstring longText(255, page.wideCharacter);
+  const std::wstring longText(kTextLimit, page.wideCharacter);
   const struct {
     const char* name;
     int block;
@@ -79,8 +81,8 @@ TEST(CodePage, TextOfTheLanguageIsWrittenInItsBytesAndReadsBack) {
     std::string bytes;
   } cases[] = {
       {"words", 1, page.text, page.textBytes},
-      // The prompt's limit is 255 characters; in a double-byte code page that is 510 bytes, all of them sent.
-      {"at the limit", 2, longText, Repeat(page.wideBytes, 255)},
+      // The prompt's limit counts characters; in a double-byte code page that is twice as many bytes, all sent.
+      {"at the limit", 2, longText, Repeat(page.wideBytes, kTextLimit)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

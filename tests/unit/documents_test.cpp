@@ -1,0 +1,108 @@
+// The documents' tables and lists that restate the product's two lists (the entry points
+// of device/entry_points.h, the commands of app/commands.h) hold to them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "device/entry_points.h"
+
+namespace {
+
+std::string SourceFile(const std::string& path) {
+  std::ifstream file(std::string(TESSIK_SOURCE_DIR) + "/" + path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The C spelling a document gives: no std::, no blanks, (void) for no parameters.
+std::string Spelling(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(std::|\s)"), "");
+  return std::regex_replace(text, std::regex(R"(\(void\))"), "()");
+}
+
+struct Listed {
+  std::string name;
+  std::string signature;
+};
+
+std::vector<Listed> ListedEntryPoints() {
+  std::vector<Listed> listed;
+#define TSK_LISTED(result, name, parameters) listed.push_back({#name, Spelling(#result " " #name #parameters)});
+  TSK_ENTRY_POINTS(TSK_LISTED)
+#undef TSK_LISTED
+  return listed;
+}
+
+// The rows of the Markdown table that follows the header row starting with header.
+std::vector<std::string> TableRows(const std::string& document, const std::string& header) {
+  std::vector<std::string> rows;
+  std::istringstream lines(document);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with(header)) {
+      inTable = true;
+    } else if (inTable && line.starts_with("|")) {
+      if (!line.starts_with("| ---")) rows.push_back(line);
+    } else if (inTable) {
+      break;
+    }
+  }
+  return rows;
+}
+
+TEST(Documents, TheSimulatorsTableOfCallsIsTheListOfEntryPoints) {
+  const std::vector<std::string> rows = TableRows(SourceFile("simulator/README.md"), "| Call |");
+  std::vector<std::string> documented;
+  const std::regex call(R"(^\| `([^`]+)` \|)");
+  for (const std::string& row : rows) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(row, match, call)) << row;
+    documented.push_back(Spelling(match[1].str()));
+  }
+  std::vector<std::string> listed;
+  for (const Listed& entry : ListedEntryPoints()) listed.push_back(entry.signature);
+  EXPECT_EQ(documented, listed) << "simulator/README.md, the table of calls";
+}
+
+TEST(Documents, TheJournalTableHasALineForEachEntryPoint) {
+  const std::vector<std::string> rows = TableRows(SourceFile("simulator/README.md"), "| Event |");
+  std::vector<std::string> documented;
+  const std::regex call(R"(^\| `(TSK_\w+)` \|)");
+  for (const std::string& row : rows) {
+    std::smatch match;
+    if (std::regex_search(row, match, call)) documented.push_back(match[1].str());
+  }
+  std::vector<std::string> listed;
+  for (const Listed& entry : ListedEntryPoints()) listed.push_back(entry.name);
+  EXPECT_EQ(documented, listed) << "simulator/README.md, the journal's lines";
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string narrow;
+  for (; *text != 0; ++text) narrow.push_back(static_cast<char>(*text));
+  return narrow;
+}
+
+// Each command of the window is named where the user reads about its button and under
+// its word in the zip's list of tessik's commands.
+TEST(Documents, NameEachCommandOfTheWindow) {
+  const std::string readme = SourceFile("README.md");
+  const std::string zipReadme = SourceFile("packaging/README.txt");
+  for (const CommandInfo& command : kCommands) {
+    const std::string caption = Narrow(command.caption);
+    const std::string word = Narrow(command.word);
+    EXPECT_NE(readme.find("Click **" + caption + "**"), std::string::npos) << "README.md says nothing of " << caption;
+    EXPECT_TRUE(std::regex_search(zipReadme, std::regex("\n  tessik " + word + " ")))
+        << "packaging/README.txt lists no tessik " << word;
+  }
+}
+
+}  // namespace
