@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -41,25 +40,11 @@ std::vector<std::string> LinesOf(const std::wstring& path) {
   return lines;
 }
 
-// The mutex that is the lock of a file, as the simulated library names it.
-std::wstring LockNameOf(const std::wstring& fullPath) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (const wchar_t c : fullPath) {
-    const auto unit = static_cast<unsigned>(std::towupper(c));
-    hash = (hash ^ (unit & 0xFF)) * 1099511628211u;
-    hash = (hash ^ (unit >> 8)) * 1099511628211u;
-  }
-  wchar_t digits[17];
-  for (int i = 0; i < 16; ++i) digits[i] = L"0123456789ABCDEF"[(hash >> (60 - 4 * i)) & 0xF];
-  digits[16] = L'\0';
-  return std::wstring(L"Local\\TessikSimulator-") + digits;
-}
-
-PROCESS_INFORMATION Start(std::wstring command, BOOL inherit = FALSE) {
+PROCESS_INFORMATION Start(std::wstring command) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
     ADD_FAILURE() << "cannot start a helper: error " << GetLastError();
   }
   return started;
@@ -69,6 +54,56 @@ void Close(const PROCESS_INFORMATION& process) {
   if (process.hThread != nullptr) CloseHandle(process.hThread);
   if (process.hProcess != nullptr) CloseHandle(process.hProcess);
 }
+
+// tessik-sim.exe holding the lock of a file, which it takes for its state file;
+// killed at the end.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::wstring& file) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&output_, &writeEnd, &inherit, 0)) return;
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    SetEnvironmentVariableW(L"TESSIK_SIM_STATE", file.c_str());
+    std::wstring command = L"\"" + BesideThisProgram(L"tessik-sim.exe") + L"\" hold 60";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
+    SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
+    CloseHandle(writeEnd);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() {
+    Kill();
+    if (output_ != nullptr) CloseHandle(output_);
+  }
+
+  // Its first line: "holding the lock of <path> for 60 s" once it holds it.
+  std::string Line() const {
+    std::string line;
+    char c = 0;
+    DWORD got = 0;
+    while (line.find('\n') == std::string::npos && ReadFile(output_, &c, 1, &got, nullptr) && got == 1) line += c;
+    return line;
+  }
+
+  void Kill() {
+    if (process_.hProcess == nullptr) return;
+    TerminateProcess(process_.hProcess, 9);
+    WaitForSingleObject(process_.hProcess, 10000);
+    Close(process_);
+    process_ = {};
+  }
+
+ private:
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION process_{};
+};
 
 // Several programs, each with a state file of its own (so they never wait for each
 // other's state), all journal into one file at once: each line whole, and every call there.
@@ -130,14 +165,8 @@ TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
 TEST(SimulatedJournal, LoadingNeverWaitsForTheJournal) {
   const std::wstring journal = TemporaryFile(L"held-journal");
   const std::wstring state = TemporaryFile(L"held-state");
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE held = CreateEventW(&inherit, TRUE, FALSE, nullptr);
-  const PROCESS_INFORMATION holder =
-      Start(L"\"" + BesideThisProgram(L"hold_state_lock.exe") + L"\" \"" + LockNameOf(journal) + L"\" " +
-                std::to_wstring(reinterpret_cast<UINT_PTR>(held)),
-            TRUE);
-  const HANDLE signals[] = {held, holder.hProcess};
-  ASSERT_EQ(WaitForMultipleObjects(2, signals, FALSE, 10000), WAIT_OBJECT_0) << "the helper did not take the lock";
+  LockHolder holder(journal);
+  ASSERT_EQ(holder.Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
 
   SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journal.c_str());
   SetEnvironmentVariableW(L"TESSIK_SIM_STATE", state.c_str());
@@ -147,10 +176,7 @@ TEST(SimulatedJournal, LoadingNeverWaitsForTheJournal) {
   ASSERT_NE(library, nullptr);
   // A wait for the journal would take its whole second.
   EXPECT_LT(loading, std::chrono::milliseconds(800));
-  TerminateProcess(holder.hProcess, 9);
-  WaitForSingleObject(holder.hProcess, 10000);
-  Close(holder);
-  CloseHandle(held);
+  holder.Kill();
 
   using Find = std::int32_t(__stdcall*)();
   const auto find = reinterpret_cast<Find>(reinterpret_cast<void (*)()>(GetProcAddress(library, "TSK_Find")));
