@@ -23,59 +23,82 @@ struct OpenedBlock {
 };
 
 // Opens the dongle and asks for the block. Nothing when the command has ended, and then
-// ended says where; a block that is not an integer raises EConvertError once the dongle
+// outcome says where; a block that is not an integer raises EConvertError once the dongle
 // is closed again.
-std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo, CommandOutcome& ended) {
-  auto dongle = OpenDongle(host, echo, ended);
+std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo, CommandOutcome& outcome) {
+  auto dongle = OpenDongle(host, echo, outcome);
   if (!dongle) return std::nullopt;
   const auto text = Ask(host, Question::Block);
   if (!text) {
-    ended = {.step = CommandStep::Block};
+    outcome.step = CommandStep::Block;
     return std::nullopt;
   }
   const std::int32_t index = StrToInt(*text);
   return OpenedBlock{*std::move(dongle), index};
 }
 
-CommandOutcome Finished(std::int32_t result, std::string bytes) {
-  return {.step = CommandStep::Operation, .result = result, .bytes = std::move(bytes)};
+// The commands' steps. The dongle is closed by the time they return, so that the
+// outcome holds the close's result too.
+void WriteSteps(CommandHost& host, unsigned codePage, CommandOutcome& outcome) {
+  const auto block = OpenBlock(host, Echo::On, outcome);
+  if (!block) return;
+  const auto data = Ask(host, Question::Data);
+  if (!data) {
+    outcome.step = CommandStep::Data;
+    return;
+  }
+  // Converted before the call: a text that cannot be written whole is never written.
+  WriteOpened(host, block->dongle, block->index, BlockBytes(*data, codePage), outcome);
+}
+
+void ReadSteps(CommandHost& host, unsigned codePage, CommandOutcome& outcome) {
+  const auto block = OpenBlock(host, Echo::Off, outcome);
+  if (block) ReadOpened(host, block->dongle, block->index, codePage, outcome);
+}
+
+void Finished(std::int32_t result, CommandOutcome& outcome) {
+  outcome.step = CommandStep::Operation;
+  outcome.result = result;
+  outcome.answers.operation = result;
 }
 
 }  // namespace
 
 CommandOutcome WriteBlock(CommandHost& host, unsigned codePage) {
   if (!LibraryReady(host, CommandOf(CommandId::Write).entries)) return {};
-  CommandOutcome ended;
-  const auto block = OpenBlock(host, Echo::On, ended);
-  if (!block) return ended;
-
-  const auto data = Ask(host, Question::Data);
-  if (!data) return {.step = CommandStep::Data};
-  // Converted before the call: a text that cannot be written whole is never written.
-  std::string bytes = BlockBytes(*data, codePage);
-
-  const std::int32_t result = TSK_Write(block->dongle.Handle(), block->index, bytes.c_str());
-  if (result < 0) AddLibraryErrorLine(host, result);
-  else host.AddLogLine(kWriteOkLine);
-  return Finished(result, std::move(bytes));
+  CommandOutcome outcome;
+  WriteSteps(host, codePage, outcome);
+  return outcome;
 }
 
 CommandOutcome ReadBlock(CommandHost& host, unsigned codePage) {
   if (!LibraryReady(host, CommandOf(CommandId::Read).entries)) return {};
-  CommandOutcome ended;
-  const auto block = OpenBlock(host, Echo::Off, ended);
-  if (!block) return ended;
+  CommandOutcome outcome;
+  ReadSteps(host, codePage, outcome);
+  return outcome;
+}
 
+void WriteOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t block, std::string bytes,
+                 CommandOutcome& outcome) {
+  const std::int32_t result = TSK_Write(dongle.Handle(), block, bytes.c_str());
+  if (result < 0) AddLibraryErrorLine(host, result);
+  else host.AddLogLine(kWriteOkLine);
+  Finished(result, outcome);
+  outcome.bytes = std::move(bytes);
+}
+
+void ReadOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t block, unsigned codePage,
+                CommandOutcome& outcome) {
   std::array<char, kReadBufferSize> buffer{};
-  const std::int32_t result = TSK_Read(block->dongle.Handle(), block->index, buffer.data());
+  const std::int32_t result = TSK_Read(dongle.Handle(), block, buffer.data());
+  Finished(result, outcome);
   if (result < 0) {
     AddLibraryErrorLine(host, result);
-    return Finished(result, {});
+    return;
   }
-  CommandOutcome outcome = Finished(result, TextInReadBuffer(buffer.data()));
+  outcome.bytes = TextInReadBuffer(buffer.data());
   outcome.readBuffer.assign(buffer.data(), kReadBufferSize - 1);
   host.AddLogLine(kDataReadLabel + FromLibraryText(outcome.bytes, codePage));
-  return outcome;
 }
 
 std::string BlockBytes(std::wstring_view text, unsigned codePage) {

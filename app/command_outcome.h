@@ -17,6 +17,17 @@ enum class CommandStep {
   Operation,  // TSK_Write or TSK_Read was called: its result says how it went
 };
 
+// Everything the library answered, call by call: empty for a call that was not made.
+struct LibraryAnswers {
+  std::optional<std::int32_t> find;
+  std::optional<std::int32_t> open;        // the handle, or an error code
+  std::optional<std::int32_t> hardwareId;  // what TSK_Open filled in, when it succeeded
+  std::optional<std::int32_t> operation;   // TSK_Write's or TSK_Read's
+  std::optional<std::int32_t> close;
+
+  bool operator==(const LibraryAnswers&) const = default;
+};
+
 struct CommandOutcome {
   CommandStep step = CommandStep::Ready;
   // The library result that decided it: TSK_Find's, TSK_Open's or the operation's.
@@ -25,6 +36,7 @@ struct CommandOutcome {
   std::string bytes = {};
   // After a read: all bytes of the buffer that can hold text, past the zero too.
   std::string readBuffer = {};
+  LibraryAnswers answers = {};
 
   bool Succeeded() const { return step == CommandStep::Operation && result && *result >= 0; }
 };

@@ -9,10 +9,13 @@
 #include "runtime/format.h"
 #include "runtime/str_to_int.h"
 
-OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept : handle_(std::exchange(other.handle_, kMovedFrom)) {}
+OpenedDongle::OpenedDongle(OpenedDongle&& other) noexcept
+    : handle_(std::exchange(other.handle_, kMovedFrom)), closed_(other.closed_) {}
 
 OpenedDongle::~OpenedDongle() {
-  if (handle_ != kMovedFrom && TSK_Close != nullptr) TSK_Close(handle_);
+  if (handle_ == kMovedFrom || TSK_Close == nullptr) return;
+  const std::int32_t result = TSK_Close(handle_);
+  if (closed_ != nullptr) *closed_ = result;
 }
 
 bool LibraryReady(CommandHost& host, const std::array<const void*, 4>& entries) {
@@ -47,27 +50,34 @@ std::int32_t FindDongles(CommandHost& host) {
   return found;
 }
 
-std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& ended) {
+std::optional<OpenedDongle> OpenUid(CommandHost& host, std::int32_t uid, CommandOutcome& outcome) {
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = TSK_Open(1, uid, &hardwareId);
+  outcome.answers.open = handle;
+  if (handle < 0) {
+    AddLibraryErrorLine(host, handle);
+    outcome.step = CommandStep::Open;
+    outcome.result = handle;
+    return std::nullopt;
+  }
+  outcome.answers.hardwareId = hardwareId;
+  return OpenedDongle(handle, &outcome.answers.close);
+}
+
+std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& outcome) {
   const std::int32_t found = FindDongles(host);
+  outcome.answers.find = found;
   if (found <= 0) {
-    ended = {.step = CommandStep::Find, .result = found};
+    outcome.step = CommandStep::Find;
+    outcome.result = found;
     return std::nullopt;
   }
 
   const auto identity = Ask(host, Question::Uid);
   if (!identity) {
-    ended = {.step = CommandStep::Uid};
+    outcome.step = CommandStep::Uid;
     return std::nullopt;
   }
   if (echo == Echo::On) host.AddLogLine(*identity);
-  const std::int32_t uid = StrToInt(*identity);
-
-  std::int32_t hardwareId = 0;  // filled in by the library, not used
-  const std::int32_t handle = TSK_Open(1, uid, &hardwareId);
-  if (handle < 0) {
-    AddLibraryErrorLine(host, handle);
-    ended = {.step = CommandStep::Open, .result = handle};
-    return std::nullopt;
-  }
-  return OpenedDongle(handle);
+  return OpenUid(host, StrToInt(*identity), outcome);
 }

@@ -17,7 +17,9 @@ enum class Echo { Off, On };
 // error unwinds towards the error box.
 class OpenedDongle {
  public:
-  explicit OpenedDongle(std::int32_t handle) : handle_(handle) {}
+  // closed, when given, receives TSK_Close's result.
+  explicit OpenedDongle(std::int32_t handle, std::optional<std::int32_t>* closed = nullptr)
+      : handle_(handle), closed_(closed) {}
   OpenedDongle(OpenedDongle&& other) noexcept;
   OpenedDongle(const OpenedDongle&) = delete;
   OpenedDongle& operator=(const OpenedDongle&) = delete;
@@ -29,6 +31,7 @@ class OpenedDongle {
  private:
   static constexpr std::int32_t kMovedFrom = -1;  // handles are never negative
   std::int32_t handle_;
+  std::optional<std::int32_t>* closed_;
 };
 
 // Checks that the library is loaded and has every one of a command's entries.
@@ -45,10 +48,16 @@ std::optional<std::wstring> Ask(CommandHost& host, Question question);
 // why there is none. The library's result: the count, or a negative error code.
 std::int32_t FindDongles(CommandHost& host);
 
+// Opens the dongle uid, with TSK_Open's result and hardware ID, and later TSK_Close's,
+// in outcome, which must outlive the dongle. Nothing when the open failed: then outcome
+// ends there and the error line is logged.
+std::optional<OpenedDongle> OpenUid(CommandHost& host, std::int32_t uid, CommandOutcome& outcome);
+
 // Finds the attached dongles, asks for the UID (echoing it when asked to) and
-// opens that dongle. Nothing when the command has ended: then ended says where,
-// and what it had to report is logged. A UID that is not an integer raises EConvertError.
-std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& ended);
+// opens that dongle, every answer of the library in outcome. Nothing when the command
+// has ended: then outcome says where, and what it had to report is logged. A UID that
+// is not an integer raises EConvertError.
+std::optional<OpenedDongle> OpenDongle(CommandHost& host, Echo echo, CommandOutcome& outcome);
 
 // The one line that reports a failed library call.
 void AddLibraryErrorLine(CommandHost& host, std::int32_t code);

@@ -18,7 +18,9 @@ struct Arguments {
   std::wstring block;          // as typed
   std::wstring text;           // write: the text, unless textFromInput
   bool textFromInput = false;  // --text -: one line from standard input
-  std::wstring file;           // batch
+  std::wstring file;           // batch, station
+  std::wstring record;         // station: the record's file
+  std::wstring wait;           // station: --wait SECONDS as typed, or empty
   bool hex = false;
   bool json = false;
   bool verify = true;

@@ -9,6 +9,7 @@ enum class ExitCode : int {
   Mismatch = 4,        // a batch row did not read back as written
   ResultLost = 5,      // the result could not be written to standard output
   Unexpected = 6,      // the program itself failed, e.g. out of memory
+  Interrupted = 130,   // Ctrl+C, Ctrl+Break or the console closed: stopped after the step in progress
 };
 
 enum class Failure {

@@ -8,7 +8,10 @@
 #include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
+#include "console/csv.h"
+#include "console/interruption.h"
 #include "console/json.h"
+#include "console/row_steps.h"
 #include "console/tessik_commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
@@ -84,7 +87,8 @@ JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const
   json.Add(L"command", command)
       .Add(L"uid", NumberOf(answers.uid))
       .Add(L"block", NumberOf(answers.block))
-      .Add(L"result", Widen(run.outcome.result));
+      .Add(L"result", Widen(run.outcome.result))
+      .Add(L"hid", Widen(run.outcome.answers.hardwareId));
   return json;
 }
 
@@ -181,9 +185,7 @@ BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsi
   ConsoleHost host(answers, log);
   BlockRun run;
   try {
-    run.outcome = command.run(host, codePage);
-    run.failure = FailureOf(run.outcome);
-    run.message = MessageOf(run.outcome, command);
+    return RunOf(command, command.run(host, codePage), codePage);
   } catch (const EConvertError& error) {
     // Only when the answers were not checked first. The dongle, if one was opened, is closed by now.
     run.failure = Failure::BadNumber;
@@ -192,6 +194,14 @@ BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsi
     run.failure = Failure::BadText;
     run.message = WithFullStop(error.Message());
   }
+  return run;
+}
+
+BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned codePage) {
+  BlockRun run{.failure = FailureOf(outcome),
+               .message = MessageOf(outcome, command),
+               .outcome = std::move(outcome),
+               .text = std::nullopt};
   if (run.failure == Failure::None) run.text = FromLibraryText(run.outcome.bytes, codePage);
   return run;
 }
@@ -299,29 +309,22 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   std::size_t failed = 0;
   ExitCode worst = ExitCode::Success;
   const std::size_t count = file.rows.size();
-  for (std::size_t index = 0; index < count; ++index) {
+  std::size_t index = 0;
+  // TSK_Find once for the batch, and again after an open failed.
+  bool mustFind = true;
+  // A stop asked for during a row takes effect once that row is done and its dongle closed.
+  for (; index < count && !StopRequested(); ++index) {
     const BatchRow& row = file.rows[index];
     const PromptAnswers answers{row.uid, row.block, row.text};
-    // Each command opens and closes the dongle itself, exactly as the window's do.
     BlockRun run;
-    if (arguments.check) {
-      run = RunBlock(CommandOf(CommandId::Read), answers, codePage, nullptr);
-      if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
-        run.failure = Failure::Mismatch;
-        run.message = L"reads \"" + run.text.value_or(L"") + L"\", not the row's text";
-      }
+    if (const auto none = mustFind ? FindBeforeRow(codePage) : std::nullopt) {
+      run = *none;
     } else {
-      run = RunBlock(CommandOf(CommandId::Write), answers, codePage, nullptr);
-    }
-    if (run.failure == Failure::None && arguments.verify && !arguments.check) {
-      const std::string bytesWritten = run.outcome.bytes;
-      run = RunBlock(CommandOf(CommandId::Read), answers, codePage, nullptr);
-      if (run.failure != Failure::None) {
-        run.message = L"reading back: " + run.message;
-      } else if (run.outcome.bytes != bytesWritten) {
-        run.failure = Failure::Mismatch;
-        run.message = L"read back \"" + run.text.value_or(L"") + L"\", not the text written";
-      }
+      mustFind = false;
+      run = arguments.check ? CheckRow(row, codePage) : WriteRow(row, codePage);
+      if (run.failure == Failure::None && arguments.verify && !arguments.check) run = ReadBackRow(row, codePage, run);
+      // A dongle that does not open may be gone: the next row counts them again.
+      mustFind = run.outcome.step == CommandStep::Open;
     }
     const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
@@ -344,10 +347,55 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
       output.Result(json.Text());
     }
   }
+  if (index < count) {
+    output.Log(L"tessik: interrupted before line " + std::to_wstring(file.rows[index].line) + L": " +
+               std::to_wstring(count - index) + L" of " + std::to_wstring(count) + L" rows not done");
+  }
   if (!arguments.quiet) {
     output.Log(arguments.check ? std::to_wstring(written) + L" match, " + std::to_wstring(differ) + L" differ, " +
                                      std::to_wstring(failed) + L" failed"
                                : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
   }
-  return worst;
+  return index < count ? ExitCode::Interrupted : worst;
+}
+
+ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) {
+  const CommandInfo& read = CommandOf(CommandId::Read);
+  const LogSink log = LogOf(arguments, output);
+  ConsoleHost host({arguments.uid, {}, {}}, log);
+  // One open for all blocks; the dongle is closed before anything is printed.
+  std::vector<BlockRun> runs;
+  {
+    CommandOutcome opened;
+    if (!LibraryReady(host, read.entries)) {
+      runs.push_back(RunOf(read, opened, codePage));
+    } else if (const auto dongle = OpenDongle(host, Echo::Off, opened); !dongle) {
+      runs.push_back(RunOf(read, opened, codePage));
+    } else {
+      for (std::int32_t block = 0; block <= kLastBlock; ++block) {
+        CommandOutcome outcome = opened;
+        ReadOpened(host, *dongle, block, codePage, outcome);
+        runs.push_back(RunOf(read, std::move(outcome), codePage));
+        if (runs.back().failure != Failure::None) break;
+      }
+    }
+  }
+  const BlockRun& last = runs.back();
+  ReportQuietly(arguments, output, last.failure, last.message);
+  const std::wstring uid = std::to_wstring(StrToInt(arguments.uid));
+  if (!arguments.json && last.failure == Failure::None) output.Result(L"uid,block,text");
+  for (std::size_t block = 0; block < runs.size(); ++block) {
+    const BlockRun& run = runs[block];
+    if (arguments.json) {
+      // A run that ended before any block names none.
+      const bool named = run.outcome.step == CommandStep::Operation;
+      JsonObject json = BlockJson(L"dump", {uid, named ? std::to_wstring(block) : L"", {}}, run);
+      json.Add(L"text", run.text.value_or(L""));
+      AddOutcome(json, run.failure, run.message);
+      output.Result(json.Text());
+    } else if (last.failure == Failure::None) {
+      output.Result(CsvLine({uid, std::to_wstring(block), run.text.value_or(L"")}));
+    }
+  }
+  return ExitCodeFor(last.failure);
 }

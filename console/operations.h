@@ -21,6 +21,8 @@ class Output {
   virtual void Result(std::wstring_view line) = 0;
   virtual void Log(std::wstring_view line) = 0;
   virtual bool LogIsConsole() const = 0;
+  // A status line that the next one replaces where the log is a console; a log line elsewhere.
+  virtual void Progress(std::wstring_view line) { Log(line); }
 
  protected:
   ~Output() = default;
@@ -33,6 +35,8 @@ struct BlockRun {
   CommandOutcome outcome;
   std::optional<std::wstring> text;  // when it succeeded: outcome.bytes as text (a write's text, a read's)
 };
+// How a run of command that ended with outcome looks to a script.
+BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned codePage);
 // codePage is the one the library speaks.
 BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
@@ -51,6 +55,8 @@ ExitCode RunFind(const Arguments& arguments, Output& output);
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output);
 ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
+// Every block of dongle --uid as a batch file: uid,block,text.
+ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output);
 // Any window's command (arguments.command->window), its prompts answered by --uid, --block
 // and --text: prints the text it gave back, if any.
 ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output& output);

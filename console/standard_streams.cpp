@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "console/interruption.h"
 #include "console/utf8.h"
 #include "runtime/system_message.h"
+#include "runtime/unique_handle.h"
 
 namespace {
 
@@ -38,77 +40,77 @@ DWORD WriteLine(DWORD which, std::wstring_view line) {
       return WriteConsoleW(stream, data, size, done, nullptr) != 0;
     });
   }
-  // Windows line ends in files and pipes.
-  std::wstring crlf;
-  for (const wchar_t c : text) {
-    if (c == L'\n') crlf += L'\r';
-    crlf += c;
-  }
-  const std::string bytes = ToUtf8(crlf);
+  // Files and pipes get LF alone, as scripts (bash's $(...), jq, grep) take lines.
+  const std::string bytes = ToUtf8(text);
   return WriteAll(bytes.data(), bytes.size(), [stream](const char* data, DWORD size, DWORD* done) {
     return WriteFile(stream, data, size, done, nullptr) != 0;
   });
 }
 
+ReadSome<char> ReadBytesOf(HANDLE stream) {
+  return [stream](char* buffer, std::size_t size, std::wstring& whyNot) -> std::optional<std::size_t> {
+    DWORD done = 0;
+    if (ReadFile(stream, buffer, static_cast<DWORD>(size), &done, nullptr)) return done;
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone is the end of the input.
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    whyNot = SystemMessage(error);
+    return std::nullopt;
+  };
+}
+
 }  // namespace
 
-void StandardStreams::Result(std::wstring_view line) {
-  const DWORD error = WriteLine(STD_OUTPUT_HANDLE, line);
-  if (error != ERROR_SUCCESS && resultFailure_.empty()) resultFailure_ = SystemMessage(error);
-}
+StandardStreams::StandardStreams()
+    : results_([](std::wstring_view line) {
+        const DWORD error = WriteLine(STD_OUTPUT_HANDLE, line);
+        return error == ERROR_SUCCESS ? std::wstring() : SystemMessage(error);
+      }) {}
+
+void StandardStreams::Result(std::wstring_view line) { results_.Add(line); }
 
 void StandardStreams::Log(std::wstring_view line) { WriteLine(STD_ERROR_HANDLE, line); }
 
 bool StandardStreams::LogIsConsole() const { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
-InputLine ReadInputLine() {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!IsOpen(input)) return InputUnreadable(L"there is no standard input");
-  if (IsConsole(input)) {
-    std::wstring chars;
-    wchar_t c = 0;
-    DWORD done = 0;
-    for (;;) {
-      if (!ReadConsoleW(input, &c, 1, &done, nullptr)) return InputUnreadable(SystemMessage(GetLastError()));
-      if (done == 0) return LineFromConsole(chars, false);
-      if (c == L'\n') return LineFromConsole(chars, true);
-      chars += c;
-    }
-  }
-  // Byte by byte, so nothing after the line is taken from the stream.
-  std::string bytes;
-  char c = 0;
-  DWORD done = 0;
-  for (;;) {
-    if (!ReadFile(input, &c, 1, &done, nullptr)) {
-      const DWORD error = GetLastError();
-      // A pipe whose writer has gone is the end of the input.
-      if (error == ERROR_BROKEN_PIPE) return LineFromBytes(bytes, false);
-      return InputUnreadable(SystemMessage(error));
-    }
-    if (done == 0) return LineFromBytes(bytes, false);
-    if (c == '\n') return LineFromBytes(bytes, true);
-    bytes += c;
-  }
-}
-
-std::optional<std::string> ReadAllInput(std::wstring& whyNot) {
+InputSource StandardInput() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!IsOpen(input)) {
-    whyNot = L"there is no standard input";
+    const ReadSome<char> none = [](char*, std::size_t, std::wstring& whyNot) -> std::optional<std::size_t> {
+      whyNot = L"there is no standard input";
+      return std::nullopt;
+    };
+    return {InputKind::File, none, nullptr};
+  }
+  if (IsConsole(input)) {
+    return {InputKind::Console, nullptr,
+            [input](wchar_t* buffer, std::size_t size, std::wstring& whyNot) -> std::optional<std::size_t> {
+              DWORD done = 0;
+              if (ReadConsoleW(input, buffer, static_cast<DWORD>(size), &done, nullptr)) return done;
+              const DWORD error = GetLastError();
+              // Ctrl+C broke the read off; the handler may not have run yet.
+              if (error == ERROR_OPERATION_ABORTED) {
+                RequestStop();
+                return 0;
+              }
+              whyNot = SystemMessage(error);
+              return std::nullopt;
+            }};
+  }
+  return {GetFileType(input) == FILE_TYPE_PIPE ? InputKind::Pipe : InputKind::File, ReadBytesOf(input), nullptr};
+}
+
+std::optional<InputRows> ReadFileRows(const std::wstring& name, std::wstring& whyNot) {
+  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    whyNot = SystemMessage(GetLastError());
     return std::nullopt;
   }
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE) return bytes;
-      whyNot = SystemMessage(error);
-      return std::nullopt;
-    }
-    if (got == 0) return bytes;
-    bytes.append(chunk, got);
+  // NUL, CON or COM1, also as nul.csv: a device would give no rows or wait for them.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    whyNot = L"it names a device, not a file";
+    return std::nullopt;
   }
+  return ReadInputRows({InputKind::File, ReadBytesOf(file.Get()), nullptr});
 }

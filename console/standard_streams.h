@@ -1,5 +1,5 @@
 // Standard output, standard error and standard input of a console program:
-// a console gets UTF-16 through WriteConsoleW, a pipe or a file UTF-8.
+// a console gets UTF-16 through WriteConsoleW, a pipe or a file UTF-8 with LF line ends.
 #pragma once
 
 #include <optional>
@@ -7,25 +7,30 @@
 
 #include "console/input_line.h"
 #include "console/operations.h"
+#include "console/result_lines.h"
 
 class StandardStreams final : public Output {
  public:
+  StandardStreams();
+
   // A result that cannot be written is remembered: the run then fails.
   void Result(std::wstring_view line) override;
   // The log is for people: a log line that cannot be written is let go.
   void Log(std::wstring_view line) override;
   bool LogIsConsole() const override;
 
-  // Why a result could not be written to standard output, or "" when all were.
-  const std::wstring& ResultFailure() const { return resultFailure_; }
+  // Why the results could not all be written to standard output, and how far they got;
+  // "" when all were.
+  std::wstring ResultFailure() const { return results_.Failure(); }
 
  private:
-  std::wstring resultFailure_;
+  ResultLines results_;
 };
 
-// The first line of standard input without its line end, UTF-8 (a BOM accepted)
-// unless it is a console.
-InputLine ReadInputLine();
+// Standard input as a source of lines: a console, a pipe (one whose writer has gone has
+// ended) or a file.
+InputSource StandardInput();
 
-// All of standard input, e.g. a CSV file piped in; nothing and why when it cannot be read.
-std::optional<std::string> ReadAllInput(std::wstring& whyNot);
+// The rows of a batch file, which an editor or a spreadsheet may hold open for writing
+// meanwhile. Nothing, and the reason, when it cannot be opened or is a device, not a file.
+std::optional<InputRows> ReadFileRows(const std::wstring& name, std::wstring& whyNot);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "console/interruption.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"
@@ -13,32 +14,8 @@
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
-#include "runtime/system_message.h"
-#include "runtime/unique_handle.h"
 
 namespace {
-
-// The whole file, or nothing and the system's reason. An editor or a spreadsheet may
-// hold it open for writing meanwhile.
-std::optional<std::string> ReadWholeFile(const std::wstring& name, std::wstring& whyNot) {
-  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    whyNot = SystemMessage(GetLastError());
-    return std::nullopt;
-  }
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
-      whyNot = SystemMessage(GetLastError());
-      return std::nullopt;
-    }
-    if (got == 0) return bytes;
-    bytes.append(chunk, got);
-  }
-}
 
 // The library stays loaded for the whole run, as for the window's life.
 struct Binding {
@@ -66,6 +43,12 @@ ExitCode BadUsage(Output& output, const std::vector<std::wstring>& reasons, bool
   return ExitCode::BadUsage;
 }
 
+// Ctrl+C before the library was loaded: nothing was begun.
+ExitCode Interrupted(Output& output) {
+  output.Log(L"tessik: interrupted; nothing was written");
+  return ExitCode::Interrupted;
+}
+
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
   if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
@@ -90,20 +73,25 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   // so that bad usage calls nothing.
   ParsedBatchFile batch;
   if (arguments.textFromInput) {
-    const InputLine line = ReadInputLine();
+    const InputLine line = ReadInputLine(StandardInput());
+    if (!line.text && StopRequested()) return Interrupted(output);
     if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
   }
   if (command.readsFile) {
+    InputRows rows;
     std::wstring whyNot;
-    const auto bytes = arguments.fileFromInput ? ReadAllInput(whyNot) : ReadWholeFile(arguments.file, whyNot);
-    if (!bytes) {
-      return bad({(arguments.fileFromInput ? L"can not read standard input: "
-                                           : L"can not read the file " + arguments.file + L": ") +
-                  whyNot});
+    if (arguments.fileFromInput) {
+      rows = ReadInputRows(StandardInput());
+      arguments.file = L"standard input";
+    } else if (std::optional<InputRows> read = ReadFileRows(arguments.file, whyNot)) {
+      rows = *std::move(read);
+    } else {
+      return bad({L"can not read the file " + arguments.file + L": " + whyNot});
     }
-    if (arguments.fileFromInput) arguments.file = L"standard input";
-    batch = ParseBatchFile(*bytes);
+    if (StopRequested()) return Interrupted(output);
+    if (!rows.bytes) return bad({arguments.file + L": " + rows.problem, L"nothing was written"});
+    batch = ParseBatchFile(*rows.bytes);
   }
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
@@ -113,18 +101,26 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     return bad(problems);
   }
 
+  if (StopRequested()) return Interrupted(output);
   const Binding binding(output);
-  return command.run(arguments, batch, codePage, output);
+  const ExitCode code = command.run(arguments, batch, codePage, output);
+  // A command of one step finishes it; it still ends as interrupted.
+  if (code != ExitCode::Interrupted && StopRequested()) {
+    output.Log(L"tessik: interrupted");
+    return ExitCode::Interrupted;
+  }
+  return code;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+  const InterruptionHandler interruption;
   StandardStreams output;
   const ExitCode code = Guarded([&] { return Run(std::vector<std::wstring>(argv + 1, argv + argc), output); }, output);
   if (!output.ResultFailure().empty()) {
     output.Log(L"tessik: can not write the result to standard output: " + output.ResultFailure());
-    return static_cast<int>(ExitCode::ResultLost);
+    if (code != ExitCode::Interrupted) return static_cast<int>(ExitCode::ResultLost);
   }
   return static_cast<int>(code);
 }

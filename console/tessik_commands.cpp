@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/operations.h"
+#include "console/station_command.h"
 
 namespace {
 
@@ -53,12 +54,25 @@ std::wstring FileName(Arguments& arguments, const GivenOptions&, const Words& po
   if (arguments.check && !arguments.verify) return L"--check writes nothing, so it takes no --no-verify";
   Words names = positional;
   names.insert(names.end(), afterDashes.begin(), afterDashes.end());
-  if (names.empty()) return L"'batch' needs the name of a CSV file, or - for standard input";
+  if (names.empty()) return L"'" + arguments.command->word + L"' needs the name of a CSV file, or - for standard input";
   if (names.size() > 1) return L"unexpected word '" + names[1] + L"'";
   arguments.file = names[0];
   // After --, a file may be called "-".
   arguments.fileFromInput = arguments.file == L"-" && afterDashes.empty();
   return {};
+}
+
+// The station takes the file as batch does, and its record.
+std::wstring StationWords(Arguments& arguments, const GivenOptions& given, const Words& positional,
+                          const Words& afterDashes) {
+  arguments.record = given.at(L"--record");
+  if (given.contains(L"--wait")) arguments.wait = given.at(L"--wait");
+  if (arguments.record.empty()) return L"--record needs the name of a file";
+  return FileName(arguments, given, positional, afterDashes);
+}
+
+std::vector<std::wstring> UidProblems(const Arguments& arguments, const ParsedBatchFile&, unsigned codePage) {
+  return AnswerProblems(arguments, {.uid = true}, codePage);
 }
 
 std::vector<std::wstring> NoProblems(const Arguments&, const ParsedBatchFile&, unsigned) { return {}; }
@@ -155,6 +169,44 @@ std::vector<TessikCommand> Table() {
        .run = [](const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
                  Output& output) { return RunBatch(arguments, file, codePage, output); }},
   };
+  table.push_back(
+      {.word = L"station",
+       .options = {{L"--record", true, true}, {L"--wait", true, false}},
+       .synopsis = L"FILE --record RECORD [--wait SECONDS]",
+       .summary = L"writes the rows into one dongle after another, each in RECORD",
+       .help = L"Usage: tessik station FILE --record RECORD [--wait SECONDS] [--json] [--quiet]\n"
+               L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
+               L"port: for each row it waits until exactly one dongle is attached, writes the row's text,\n"
+               L"reads it back through a fresh open, appends the outcome to RECORD and waits until the\n"
+               L"dongle is out. A row that failed is offered to the next dongle; a dongle that RECORD\n"
+               L"holds as done is not written again. Run again with the same RECORD, it goes on with the\n"
+               L"rows not yet verified. RECORD is CSV with the header\n"
+               L"  line,uid,hid,block,text,result,verified,time\n"
+               L"one line per dongle written or tried: the row's line in FILE, the UID, the dongle's\n"
+               L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC.\n"
+               L"  --wait SECONDS  ends the station when no dongle comes for that long (exit 1 with rows left)\n"
+               L"  --json          one object per event: waiting, written, verified, failed, removed\n"
+               L"Ctrl+C finishes the step in progress, closes the dongle, records a row written but not\n"
+               L"verified as such and ends with 130. It ends with \"N done, M failed dongles, K rows left\".\n\n" +
+               kCommonOptions + kNumbers + kExitCodes,
+       .readsFile = true,
+       .takeWords = StationWords,
+       .problems = StationProblems,
+       .run = RunStationCommand});
+  table.push_back({.word = L"dump",
+                   .options = {{L"--uid", true, true}},
+                   .synopsis = L"--uid UID",
+                   .summary = L"prints every block of the dongle as a batch file",
+                   .help = L"Usage: tessik dump --uid UID [--json] [--quiet]\n"
+                           L"Prints every block of the dongle UID as a batch file (uid,block,text, the text as read),\n"
+                           L"so that tessik batch restores it and tessik batch --check compares it. Prints nothing\n"
+                           L"when a block cannot be read.\n\n" +
+                           kCommonOptions + kNumbers + kExitCodes,
+                   .takeWords = NoWords,
+                   .problems = UidProblems,
+                   .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
+                     return RunDump(arguments, codePage, output);
+                   }});
   // A row of tessik's own under a window command's word is that command's row.
   for (const CommandInfo& command : kCommands) {
     const auto own = std::find_if(table.begin(), table.end(), [&command](const TessikCommand& row) {

@@ -15,30 +15,32 @@ std::wstring ProgramPath() {
 
 void Detach(bool byFreeLibrary) noexcept {
   using namespace tessik::trace;
-  tessik::sim::JournalLine line;
+  EndRealLibrary();
+  tessik::journal::JournalLine line;
   StartLine(line, "DLL_PROCESS_DETACH");
   line.AddField(byFreeLibrary ? "cause=FreeLibrary" : "cause=process-exit");
   WriteLine(line);
-  // At process exit the real library gets its own DLL_PROCESS_DETACH, after this one.
-  if (byFreeLibrary) FreeRealLibrary();
-  CloseJournal();
+  // At the process's end a DLL unloaded after this one may still call, and its line
+  // still goes in; the system closes the file.
+  if (byFreeLibrary) CloseJournal();
 }
 
 }  // namespace
 
-// Opens the journal and announces it; nothing here loads a library or waits on
-// another thread (the loader lock is held). The real library comes with the first call.
+// Opens the journal and announces it; nothing here loads or frees a library (the
+// loader lock is held). The real library comes with the first call and stays.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   using namespace tessik::trace;
   switch (reason) {
     case DLL_PROCESS_ATTACH: {
       DisableThreadLibraryCalls(module);
+      PrepareRealLibrary(module);
       OpenJournal();
       try {
         WriteNote(L"Tessik.dll tracing " + ProgramPath() + L" into " + std::wstring(JournalPath()));
       } catch (...) {
       }
-      tessik::sim::JournalLine line;
+      tessik::journal::JournalLine line;
       StartLine(line, "DLL_PROCESS_ATTACH");
       WriteLine(line);
       break;

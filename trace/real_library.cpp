@@ -1,11 +1,11 @@
 #include "real_library.h"
 
-#include <windows.h>
-
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "device/loader.h"
+#include "real_name.h"
 #include "trace_journal.h"
 
 namespace tessik::trace {
@@ -13,80 +13,107 @@ namespace tessik::trace {
 namespace {
 
 RealEntries entries;
-LibraryModule module = nullptr;
+HMODULE self = nullptr;
 INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
+std::atomic<bool> detached{false};
+// ntdll's answer to whether ExitProcess has begun to unload the libraries.
+using ShutdownQuery = BOOLEAN(NTAPI*)();
+ShutdownQuery shutdownInProgress = nullptr;
+
+constexpr const wchar_t* kEveryCallFails = L"; every call answers -100 (MissingEntry)";
 
 // Adds the name to missing when the real library lacks the entry.
 template <typename Entry>
-void Resolve(Entry& entry, const char* name, std::wstring& missing) {
-  entry = FindExport<Entry>(module, name);
+void Resolve(HMODULE module, Entry& entry, const char* name, std::wstring& missing) {
+  entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
   if (entry != nullptr) return;
   if (!missing.empty()) missing += L", ";
   missing.append(name, name + std::strlen(name));
 }
 
-constexpr const wchar_t* kEveryCallFails = L"; every call answers -100 (MissingEntry)";
-
-std::wstring RealFileName() {
-  wchar_t named[MAX_PATH * 4];
-  const DWORD length = GetEnvironmentVariableW(L"TESSIK_TRACE_REAL", named, MAX_PATH * 4);
-  if (length == 0 || length >= MAX_PATH * 4) return L"Tessik.real.dll";
-  return named;
+std::wstring ModulePath(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
 }
 
-// A bare name is looked up in the safe folders, a full path taken as it is; a
-// relative path would depend on the working directory.
-bool IsSafeName(const std::wstring& name) {
-  const bool fullPath = name.starts_with(L"\\\\") || (name.size() > 2 && name[1] == L':' && name[2] == L'\\');
-  return fullPath || name.find_first_of(L"\\/:") == std::wstring::npos;
+// Unset or empty: none.
+std::optional<std::wstring> RealVariable() {
+  const DWORD size = GetEnvironmentVariableW(L"TESSIK_TRACE_REAL", nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(L"TESSIK_TRACE_REAL", value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  value.resize(length);
+  return value;
 }
 
-std::wstring ModulePath(HMODULE loaded) {
-  wchar_t path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameW(loaded, path, MAX_PATH * 4);
-  return std::wstring(path, length < MAX_PATH * 4 ? length : 0);
+// The real library's own folder for its dependencies, then the safe default set.
+HMODULE LoadFullPath(const std::wstring& path) {
+  HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // A Windows 7 without the safe-search update.
+    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  return module;
 }
 
-// This library's module, found by an address inside it; no reference is taken.
-HMODULE Self() noexcept {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&Self), &self);
-  return self;
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A bare name from this library's folder, wherever the program keeps it, else from
+// the system folder; never from the working directory or PATH.
+HMODULE LoadReal(const RealName& real, const std::wstring& name) {
+  if (real.kind == RealName::Kind::Full || IsFile(real.path)) return LoadFullPath(real.path);
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadFullPath(std::wstring(system, length) + L"\\" + name);
 }
 
 // Without a real library every entry stays null, so every call answers MissingEntry.
 void LoadRealLibrary() noexcept {
   try {
-    const std::wstring name = RealFileName();
-    if (!IsSafeName(name)) {
-      WriteNote(L"TESSIK_TRACE_REAL must be a file name beside the program or a full path, not " + name +
+    const std::wstring name = RealVariable().value_or(L"Tessik.real.dll");
+    const std::wstring selfPath = ModulePath(self);
+    const RealName real = ResolveRealName(name, selfPath.substr(0, selfPath.find_last_of(L'\\') + 1));
+    if (real.kind == RealName::Kind::Refused) {
+      WriteNote(L"TESSIK_TRACE_REAL must be a file name beside this library or a full path, not " + name +
                 kEveryCallFails);
       return;
     }
-    module = LoadClientLibrary(name);
+    HMODULE module = LoadReal(real, name);
     if (module == nullptr) {
       const DWORD error = GetLastError();
       WriteNote(L"cannot load the real library " + name + L": Windows error " + std::to_wstring(error) +
                 kEveryCallFails);
       return;
     }
-    if (module == Self()) {
+    if (module == self) {
       // Loading ourselves again would forward every call to itself.
-      FreeClientLibrary(module);
-      module = nullptr;
+      FreeLibrary(module);
       WriteNote(L"the real library " + name + L" is this tracing library itself" + kEveryCallFails);
       return;
     }
+    // Never unloaded: not by this library's unload, nor by anybody's FreeLibrary.
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCWSTR>(module), &pinned);
     std::wstring missing;
-#define TSK_RESOLVE_ENTRY(result, name, parameters) Resolve(entries.name, #name, missing);
+#define TSK_RESOLVE_ENTRY(result, entry, parameters) Resolve(module, entries.entry, #entry, missing);
     TSK_ENTRY_POINTS(TSK_RESOLVE_ENTRY)
 #undef TSK_RESOLVE_ENTRY
-    WriteNote(L"real library " + ModulePath(static_cast<HMODULE>(module)) +
-              (missing.empty() ? L"" : L"; it lacks " + missing));
+    WriteNote(L"real library " + ModulePath(module) + (missing.empty() ? L"" : L"; it lacks " + missing));
   } catch (...) {
-    // Out of memory while loading: no real library rather than a half-loaded one.
-    FreeRealLibrary();
+    // Out of memory while loading: no entries rather than some.
+    entries = {};
   }
 }
 
@@ -97,16 +124,19 @@ BOOL CALLBACK LoadOnce(INIT_ONCE*, void*, void**) noexcept {
 
 }  // namespace
 
-const RealEntries& Real() noexcept {
-  InitOnceExecuteOnce(&loadOnce, LoadOnce, nullptr, nullptr);
-  return entries;
+void PrepareRealLibrary(HMODULE module) noexcept {
+  self = module;
+  shutdownInProgress = reinterpret_cast<ShutdownQuery>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress")));
 }
 
-void FreeRealLibrary() noexcept {
-  if (module == nullptr) return;
-  entries = {};
-  FreeClientLibrary(module);
-  module = nullptr;
+const RealEntries* Real() noexcept {
+  // Before the load: at the process's end the thread that was loading may have been killed.
+  if (detached.load() || (shutdownInProgress != nullptr && shutdownInProgress())) return nullptr;
+  InitOnceExecuteOnce(&loadOnce, LoadOnce, nullptr, nullptr);
+  return &entries;
 }
+
+void EndRealLibrary() noexcept { detached.store(true); }
 
 }  // namespace tessik::trace

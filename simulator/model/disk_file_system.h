@@ -14,7 +14,7 @@ class DiskFileSystem : public FileSystem {
   bool WriteFile(const std::string& path, std::string_view content, std::string& error) override;
   bool RenameFile(const std::string& from, const std::string& to, std::string& error) override;
   void RemoveFile(const std::string& path) noexcept override;
-  bool AppendLine(const std::string& path, std::string_view line) override;
+  Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override;
 };
 
 }  // namespace tessik::sim

@@ -48,8 +48,10 @@ class FileSystem {
   // (Not "ReplaceFile": windows.h defines that name as a macro.)
   virtual bool RenameFile(const std::string& from, const std::string& to, std::string& error) = 0;
   virtual void RemoveFile(const std::string& path) noexcept = 0;
-  // Opens, appends line plus '\n', closes: concurrent readers only see whole lines.
-  virtual bool AppendLine(const std::string& path, std::string_view line) = 0;
+  // Opens, appends lines plus '\n', closes, in the turn of the file's writers, waiting
+  // at most wait for it: concurrent readers and writers only see whole lines.
+  enum class Appended { Yes, Busy, Failed };  // Busy: no turn within wait, nothing written
+  virtual Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace tessik::sim

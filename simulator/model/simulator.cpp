@@ -3,11 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "model/atomic_save.h"
-#include "model/journal_line.h"
-#include "model/state_format.h"
+#include "journal/journal_line.h"
+#include "model/state_store.h"
 
 namespace tessik::sim {
+
+using namespace journal;
 
 namespace {
 
@@ -26,64 +27,36 @@ Simulator::Simulator(FileSystem& files, Journal& journal) : files_(files), journ
 
 void Simulator::SetStatePath(std::string path) { statePath_ = std::move(path); }
 
-std::variant<Simulator::Locked, ErrorCode> Simulator::Load() {
-  if (statePath_.empty()) {
-    journal_.Note("cannot determine the location of the state file");
-    return ErrorCode::StateUnreadable;
+std::variant<LockedState, ErrorCode> Simulator::Load() {
+  auto loaded = LoadLocked(files_, statePath_);
+  if (const auto* failure = std::get_if<StoreFailure>(&loaded)) {
+    journal_.Note(failure->message);
+    return failure->code;
   }
-  LockResult taken = files_.Lock(statePath_, kLockTimeout);
-  if (taken.status == LockResult::Status::TimedOut) {
-    journal_.Note("cannot read state file " + statePath_ + ": another process has held its lock for " +
-                  std::to_string(kLockTimeout.count()) + " ms");
-    return ErrorCode::StateUnreadable;
+  return std::move(std::get<LockedState>(loaded));
+}
+
+bool Simulator::Save(LockedState& locked) {
+  const std::string error = SaveLocked(files_, statePath_, locked);
+  if (!error.empty()) {
+    journal_.Note(error);
+    return false;
   }
-  if (taken.status == LockResult::Status::Failed) {
-    journal_.Note("cannot lock state file " + statePath_ + ": " + taken.error);
-    return ErrorCode::StateUnreadable;
-  }
-  // Read only now: whatever was read before the lock may predate another process's save.
-  Locked locked{std::move(taken.lock), {}};
-  ReadResult file = files_.ReadFile(statePath_);
-  // An editor saving in place holds the file open for writing only for a moment.
-  for (int attempt = 1; file.status == ReadResult::Status::Busy && attempt < kBusyReadAttempts; ++attempt) {
-    files_.Pause();
-    file = files_.ReadFile(statePath_);
-  }
-  if (file.status == ReadResult::Status::Busy) {
-    journal_.Note("cannot read state file " + statePath_ + ": another program is writing it");
-    return ErrorCode::StateUnreadable;
-  }
-  if (file.status == ReadResult::Status::Missing) {
-    locked.state = DefaultState();
-    if (!Save(locked)) return ErrorCode::StateNotSaved;
+  if (locked.missing) {
+    locked.missing = false;
     journal_.Note("created state file " + statePath_ + " with the default dongle");
-    return locked;
   }
-  if (file.status == ReadResult::Status::Failed) {
-    journal_.Note("cannot read state file " + statePath_ + ": " + file.error);
-    return ErrorCode::StateUnreadable;
-  }
-  ParseResult parsed = ParseState(file.content);
-  if (!parsed.state) {
-    journal_.Note("state file " + statePath_ + " is invalid and left unchanged: " + parsed.error);
-    return ErrorCode::StateCorrupt;
-  }
-  locked.state = std::move(*parsed.state);
-  return locked;
+  return true;
 }
 
-bool Simulator::Save(const Locked& locked) {
-  std::string error;
-  if (SaveAtomically(files_, statePath_, FormatState(locked.state), error)) return true;
-  journal_.Note("cannot save state file " + statePath_ + ": " + error);
-  return false;
-}
+// A missing state file is created by the first call that succeeds, just before it changes
+// anything, so that a failing call leaves no file behind either.
+bool Simulator::CreateIfMissing(LockedState& locked) { return !locked.missing || Save(locked); }
 
-std::variant<Simulator::Locked, Simulator::Outcome> Simulator::Begin(Operation operation,
-                                                                     std::optional<std::int32_t> uid) {
+std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
   auto loaded = Load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return Outcome(*error);
-  Locked& locked = std::get<Locked>(loaded);
+  LockedState& locked = std::get<LockedState>(loaded);
   if (const auto forced = locked.state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
   return std::move(locked);
 }
@@ -91,7 +64,9 @@ std::variant<Simulator::Locked, Simulator::Outcome> Simulator::Begin(Operation o
 Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::TSK_Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  return {static_cast<std::int32_t>(std::get<Locked>(begun).state.dongles.size())};
+  LockedState& locked = std::get<LockedState>(begun);
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
+  return {static_cast<std::int32_t>(locked.state.dongles.size())};
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
@@ -99,8 +74,10 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
-  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(uid);
+  LockedState& locked = std::get<LockedState>(begun);
+  const Dongle* dongle = locked.state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
   *hardwareId = dongle->hardwareId;
   JournalLine outputs;
   AddHardwareId(outputs, dongle->hardwareId);
@@ -110,7 +87,9 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
   auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
-  if (!handles_.Close(handle)) return ErrorCode::BadHandle;
+  if (!handles_.UidOf(handle)) return ErrorCode::BadHandle;
+  if (!CreateIfMissing(std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
+  handles_.Close(handle);
   return 0;
 }
 
@@ -121,7 +100,7 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
   if (const auto error = CheckBlockArguments(uid, block, text)) return *error;
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
   if (length > kBlockSize) return ErrorCode::TextTooLong;
-  Locked& locked = std::get<Locked>(begun);
+  LockedState& locked = std::get<LockedState>(begun);
   Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   dongle->blocks[static_cast<std::size_t>(block)].assign(text, length);
@@ -134,8 +113,10 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   auto begun = Begin(Operation::TSK_Read, uid);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
-  const Dongle* dongle = std::get<Locked>(begun).state.FindDongle(*uid);
+  LockedState& locked = std::get<LockedState>(begun);
+  const Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
+  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());

@@ -22,6 +22,9 @@ inline constexpr std::size_t kReadBufferSize = kBlockSize + 1;
 inline constexpr std::int32_t kDefaultUid = -1163005939;
 inline constexpr std::int32_t kDefaultHardwareId = 12648430;  // 0x00C0FFEE
 
+// tessik-sim plug without --hid counts hardware IDs up from here ("next-hid" in the state file).
+inline constexpr std::int32_t kFirstPluggedHardwareId = 5001;
+
 // "attach N": dongle i (1..N) gets UID i and hardware ID 1000 + i.
 inline constexpr int kMaxGeneratedDongles = 100;
 inline constexpr std::int32_t kGeneratedHardwareIdBase = 1000;
@@ -57,6 +60,8 @@ struct State {
   std::vector<Dongle> dongles;
   std::array<std::optional<std::int32_t>, kOperationCount> forced;
   std::vector<DongleForce> dongleForced;
+  // Where the next plug without --hid starts counting; none: kFirstPluggedHardwareId.
+  std::optional<std::int32_t> nextHardwareId;
 
   Dongle* FindDongle(std::int32_t uid);
   const Dongle* FindDongle(std::int32_t uid) const;

@@ -61,6 +61,26 @@ std::optional<Operation> OperationNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// "find|open|..." for the force line's syntax.
+std::string OperationNames(std::string_view separator) {
+  std::string names;
+  for (std::size_t i = 0; i < kOperationCount; ++i) names += (i == 0 ? "" : std::string(separator)) + OperationName(i);
+  return names;
+}
+
+class Parser;
+using Fields = std::vector<std::string_view>;
+
+// One kind of line: its keyword, how it is read and written, and its row in simulator/README.md.
+struct Statement {
+  std::string_view keyword;
+  std::string (Parser::*parse)(const Fields&);  // nullptr for the header: it only comes first
+  void (*format)(const State&, std::string&);   // nullptr: written by the statement its meaning names
+  StatementDoc doc;
+};
+
+const std::vector<Statement>& Statements();
+
 // Collects the document line by line; each handler returns an error text or "".
 class Parser {
  public:
@@ -73,10 +93,9 @@ class Parser {
       }
       return "expected the header line '" + std::string(kStateHeader) + "' first";
     }
-    if (keyword == "dongle") return ParseDongle(fields);
-    if (keyword == "block") return ParseBlock(fields);
-    if (keyword == "attach") return ParseAttach(fields);
-    if (keyword == "force") return ParseForce(fields);
+    for (const Statement& statement : Statements()) {
+      if (statement.parse != nullptr && statement.keyword == keyword) return (this->*statement.parse)(fields);
+    }
     return "unknown keyword '" + std::string(keyword) + "'";
   }
 
@@ -93,7 +112,6 @@ class Parser {
 
   State Take() { return std::move(state_); }
 
- private:
   std::string ParseDongle(const std::vector<std::string_view>& fields) {
     if (fields.size() != 3) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
     const auto uidText = ValueOf(fields[1], "uid");
@@ -144,9 +162,8 @@ class Parser {
   }
 
   std::string ParseForce(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 3 && fields.size() != 4) {
-      return "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'";
-    }
+    if (fields.size() != 3 && fields.size() != 4)
+      return "expected 'force <" + OperationNames("|") + "> <result> [uid=<UID>]'";
     const auto operation = OperationNamed(fields[1]);
     if (!operation) return "unknown operation '" + std::string(fields[1]) + "'";
     const auto result = ParseInt32Pattern(fields[2]);
@@ -172,11 +189,91 @@ class Parser {
     return {};
   }
 
+  std::string ParseNextHid(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 2) return "expected 'next-hid <hardware ID>'";
+    const auto hid = ParseInt32Pattern(fields[1]);
+    if (!hid) return "hardware ID '" + std::string(fields[1]) + "' is no 32-bit number";
+    if (state_.nextHardwareId) return "'next-hid' given twice";
+    state_.nextHardwareId = *hid;
+    lastIsExplicitDongle_ = false;
+    return {};
+  }
+
+ private:
   State state_;
   bool headerSeen_ = false;
   bool lastIsExplicitDongle_ = false;
   std::array<bool, kBlockCount> blocksSeen_{};
 };
+
+void FormatHeader(const State&, std::string& text) {
+  text += kStateHeader;
+  text += '\n';
+}
+
+void FormatForces(const State& state, std::string& text) {
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    if (state.forced[i]) text += "force " + OperationName(i) + ' ' + std::to_string(*state.forced[i]) + '\n';
+  }
+  for (const DongleForce& force : state.dongleForced) {
+    text += "force " + OperationName(static_cast<std::size_t>(force.operation)) + ' ' + std::to_string(force.result) +
+            " uid=" + std::to_string(force.uid) + '\n';
+  }
+}
+
+void FormatNextHid(const State& state, std::string& text) {
+  if (state.nextHardwareId) text += "next-hid " + std::to_string(*state.nextHardwareId) + '\n';
+}
+
+void FormatDongles(const State& state, std::string& text) {
+  for (const Dongle& dongle : state.dongles) {
+    text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" + std::to_string(dongle.hardwareId) + '\n';
+    for (std::size_t i = 0; i < kBlockCount; ++i) {
+      if (!dongle.blocks[i].empty()) text += "block " + std::to_string(i) + ' ' + ToHex(dongle.blocks[i]) + '\n';
+    }
+  }
+}
+
+// In the order a saved file has them. The examples are what the round-trip test reads and writes back.
+const std::vector<Statement>& Statements() {
+  static const std::vector<Statement> statements = {
+      {"tessik-sim-state",
+       nullptr,
+       FormatHeader,
+       {"`tessik-sim-state 1`", "required header, first line that is not blank or a comment", ""}},
+      {"force",
+       &Parser::ParseForce,
+       FormatForces,
+       {"`force <" + OperationNames("\\|") + "> <32-bit> [uid=<32-bit>]`",
+        "fault injection, see below; at most once per operation, and once per operation and UID",
+        "force write -10\nforce find 3\nforce read 0 uid=7\n"}},
+      {"next-hid",
+       &Parser::ParseNextHid,
+       FormatNextHid,
+       {"`next-hid <32-bit>`",
+        "the hardware ID from which `tessik-sim plug` without `--hid` counts on (5001 when absent); at most once",
+        "next-hid 0x1389\n"}},
+      {"dongle",
+       &Parser::ParseDongle,
+       FormatDongles,
+       {"`dongle uid=<32-bit> hid=<32-bit>`", "an attached dongle with that UID and hardware ID (fields in this order)",
+        "dongle uid=0xBAADF00D hid=-1\n"}},
+      {"block",
+       &Parser::ParseBlock,
+       nullptr,
+       {"`block <0.." TSK_TEXT(TSK_LAST_BLOCK) "> [<hex>]`",
+        "content of one block of the dongle on the line above (after its `dongle` line or its other `block` lines); "
+        "hex digits in either case, two per byte, at most 512 bytes; no hex or an omitted line means an empty block; "
+        "each index at most once per dongle",
+        "dongle uid=7 hid=8\nblock " TSK_TEXT(TSK_LAST_BLOCK) " 48690a00Ff\nblock 0\n"}},
+      {"attach",
+       &Parser::ParseAttach,
+       nullptr,
+       {"`attach <0.." + std::to_string(kMaxGeneratedDongles) + ">`",
+        "that many generated dongles: dongle *i* (1..N) has UID *i* and hardware ID 1000 + *i*", "attach 3\n"}},
+  };
+  return statements;
+}
 
 }  // namespace
 
@@ -223,26 +320,16 @@ std::string FormatState(const State& state) {
   std::string text =
       "# Tessik simulator state; rewritten on every save, comments are not kept.\n"
       "# Format: simulator/README.md\n";
-  text += kStateHeader;
-  text += '\n';
-  for (std::size_t i = 0; i < kOperationCount; ++i) {
-    if (state.forced[i]) {
-      text += "force " + OperationName(i) + ' ' + std::to_string(*state.forced[i]) + '\n';
-    }
-  }
-  for (const DongleForce& force : state.dongleForced) {
-    text += "force " + OperationName(static_cast<std::size_t>(force.operation)) + ' ' + std::to_string(force.result) +
-            " uid=" + std::to_string(force.uid) + '\n';
-  }
-  for (const Dongle& dongle : state.dongles) {
-    text += "dongle uid=" + std::to_string(dongle.uid) + " hid=" + std::to_string(dongle.hardwareId) + '\n';
-    for (std::size_t i = 0; i < kBlockCount; ++i) {
-      if (!dongle.blocks[i].empty()) {
-        text += "block " + std::to_string(i) + ' ' + ToHex(dongle.blocks[i]) + '\n';
-      }
-    }
+  for (const Statement& statement : Statements()) {
+    if (statement.format != nullptr) statement.format(state, text);
   }
   return text;
+}
+
+std::vector<StatementDoc> StateStatements() {
+  std::vector<StatementDoc> docs;
+  for (const Statement& statement : Statements()) docs.push_back(statement.doc);
+  return docs;
 }
 
 }  // namespace tessik::sim

@@ -41,7 +41,8 @@ void OnProcessAttach() noexcept {
     Process& current = ThisProcess();
     const std::lock_guard lock(current.mutex);
     current.journal.SetPath(JournalPathFromEnvironment());
-    current.journal.Record("DLL_PROCESS_ATTACH", {});
+    // Under the loader lock: a line that cannot be written at once is dropped and counted.
+    current.journal.Record("DLL_PROCESS_ATTACH", {}, Journal::Wait::Never);
   } catch (...) {
   }
 }
@@ -55,7 +56,8 @@ void OnProcessDetach(bool byFreeLibrary) noexcept {
     current.journal.SetPath(JournalPathFromEnvironment());
     current.journal.Record(
         "DLL_PROCESS_DETACH",
-        std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") + " openHandles=" + handles);
+        std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") + " openHandles=" + handles,
+        Journal::Wait::Never);
     if (locked) current.mutex.unlock();
   } catch (...) {
   }

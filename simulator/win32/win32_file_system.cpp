@@ -1,4 +1,5 @@
 #include "model/disk_file_system.h"
+#include "model/named_lock.h"
 
 #include <windows.h>
 
@@ -80,7 +81,19 @@ class MutexLock : public FileLock {
 }  // namespace
 
 LockResult DiskFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout) {
-  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, LockName(Widen(path)).c_str()));
+  const std::wstring name = LockName(Widen(path));
+  const auto outcome = [](HANDLE handle) {
+    const DWORD code = handle != nullptr ? ERROR_SUCCESS : GetLastError();
+    const NamedObjectError error = handle != nullptr              ? NamedObjectError::None
+                                   : code == ERROR_ACCESS_DENIED  ? NamedObjectError::AccessDenied
+                                   : code == ERROR_FILE_NOT_FOUND ? NamedObjectError::NotFound
+                                                                  : NamedObjectError::Other;
+    return NamedObjectAttempt<HANDLE>{handle, error};
+  };
+  const auto attempt = CreateOrOpenNamedObject(
+      [&] { return outcome(CreateMutexW(nullptr, FALSE, name.c_str())); },
+      [&] { return outcome(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())); });
+  UniqueHandle mutex(attempt.handle);
   if (!mutex.Valid()) return {LockResult::Status::Failed, nullptr, LastErrorText()};
   auto lock = std::make_unique<MutexLock>(std::move(mutex));
   switch (WaitForSingleObject(lock->Get(), static_cast<DWORD>(timeout.count()))) {
@@ -154,17 +167,20 @@ void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   }
 }
 
-bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
+FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::string_view lines,
+                                                std::chrono::milliseconds wait) {
   // FILE_APPEND_DATA alone lets two processes under Wine write at the same end, one line
-  // over the other: appends take the file's lock. After a second, the line goes in anyway.
-  const LockResult appending = Lock(path, std::chrono::milliseconds(1000));
+  // over the other: appends take the file's lock. A lock that cannot be had at all
+  // (Failed) leaves the lines to go in without it.
+  const LockResult appending = Lock(path, wait);
+  if (appending.status == LockResult::Status::TimedOut) return Appended::Busy;
   UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  std::string whole(line);
+  if (!file.Valid()) return Appended::Failed;
+  std::string whole(lines);
   whole += '\n';
-  return WriteAll(file.Get(), whole);
+  return WriteAll(file.Get(), whole) ? Appended::Yes : Appended::Failed;
 }
 
 }  // namespace tessik::sim

@@ -378,56 +378,62 @@ const JsonCase kJsonCases[] = {
      {},
      With(1, 7, 0),
      {},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"ok\":true}"}},
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"text\":\"stored\",\"ok\":true}"}},
     {"WriteOpenFails",
      L"write",
      {},
      With(1, -1, 0),
      {},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"text\":\"stored\",\"ok\":false,"
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":-1,\"hid\":null,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"}},
     {"WriteWithoutTskWrite",
      L"write",
      {},
      With(1, 7, 0),
      {"TSK_Write"},
-     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"stored\",\"ok\":false,"
+     {L"{\"command\":\"write\",\"uid\":5,\"block\":1,\"result\":null,\"hid\":null,\"text\":\"stored\",\"ok\":false,"
       L"\"message\":\"Tessik.dll does not export TSK_Write\"}"}},
     {"ReadHex",
      L"read",
      {L"--hex"},
      Stored(),
      {},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"text\":\"stored\",\"hex\":\"73746F726564" +
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"text\":\"stored\",\"hex\":"
+      L"\"73746F726564" +
       std::wstring(1024 - 12, L'0') + L"\",\"ok\":true}"}},
     {"ReadFindFails",
      L"read",
      {},
      With(-5, 7, 0),
      {},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"text\":\"\",\"ok\":false,"
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":-5,\"hid\":null,\"text\":\"\",\"ok\":false,"
       L"\"message\":\"TSK_Find failed with error -5 (FFFFFFFB)\"}"}},
     {"ReadNotLoaded",
      L"read",
      {},
      {},
      {fake::kLibraryItself},
-     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"text\":\"\",\"ok\":false," + kNotLoadedMessage}},
+     {L"{\"command\":\"read\",\"uid\":5,\"block\":1,\"result\":null,\"hid\":null,\"text\":\"\",\"ok\":false," +
+      kNotLoadedMessage}},
     {"Batch",
      L"batch",
      {},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
+      L"true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
+      L"false,"
       L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
     {"BatchCheck",
      L"batch",
      {L"--check"},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"line\":2,\"text\":\"stored\",\"ok\":true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"line\":3,\"text\":\"other\",\"ok\":false,"
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
+      L"true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
+      L"false,"
       L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
     {"BatchNotLoaded",
      L"batch",

@@ -101,7 +101,7 @@ TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
        true,
        false,
        ExitCode::Success,
-       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":0,\"text\":\"peeked at 2\",\"ok\":true}"},
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":0,\"hid\":null,\"text\":\"peeked at 2\",\"ok\":true}"},
        {L"Find: 1 tessik;"}},
       {"OpenFails",
        -1,
@@ -122,7 +122,7 @@ TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
        true,
        true,
        ExitCode::LibraryError,
-       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":-1,\"text\":\"\",\"ok\":false,"
+       {L"{\"command\":\"peek\",\"uid\":5,\"block\":2,\"result\":-1,\"hid\":null,\"text\":\"\",\"ok\":false,"
         L"\"message\":\"TSK_Open failed with error -1 (FFFFFFFF)\"}"},
        {L"tessik: TSK_Open failed with error -1 (FFFFFFFF)"}},
   };

@@ -148,6 +148,15 @@ TEST_F(LoadedLibrary, BadArgumentsAreAnsweredNotCrashedOn) {
   EXPECT_EQ(close(handle), -4);
 }
 
+TEST_F(LoadedLibrary, AFailingCallCreatesNoStateFileTheFirstSuccessfulOneDoes) {
+  std::int32_t hardwareId = 0;
+  EXPECT_EQ(open(2, kDefaultUid, &hardwareId), -2);
+  EXPECT_EQ(close(1), -4);
+  EXPECT_EQ(GetFileAttributesW(statePath.c_str()), INVALID_FILE_ATTRIBUTES) << ContentOf(statePath);
+  EXPECT_EQ(find(), 1);
+  EXPECT_NE(ContentOf(statePath).find("dongle uid=-1163005939 hid=12648430\n"), std::string::npos);
+}
+
 TEST_F(LoadedLibrary, OnlyTheUndecoratedNamesAreExported) {
   for (const char* decorated : {"_TSK_Find@0", "TSK_Find@0", "_TSK_Open@12", "TSK_Open@12"}) {
     EXPECT_EQ(GetProcAddress(module, decorated), nullptr) << decorated;
@@ -223,34 +232,161 @@ std::wstring LockNameOf(const std::wstring& fullPath) {
 
 DWORD WINAPI CallFind(void* find) { return static_cast<DWORD>((*static_cast<FindFunction*>(find))()); }
 
+// tessik-sim.exe beside this program, started with arguments, its standard output in a pipe.
+class SimTool {
+ public:
+  explicit SimTool(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&output_, &writeEnd, &inherit, 0)) return;
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    std::wstring command = L"\"" + BesideThisProgram(L"tessik-sim.exe") + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_)) {
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the end of the output
+  }
+  SimTool(const SimTool&) = delete;
+  SimTool& operator=(const SimTool&) = delete;
+  ~SimTool() {
+    if (process_.hProcess != nullptr) {
+      TerminateProcess(process_.hProcess, 9);
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+    }
+    if (output_ != nullptr) CloseHandle(output_);
+  }
+
+  bool Started() const { return process_.hProcess != nullptr; }
+  HANDLE Process() const { return process_.hProcess; }
+
+  // Output up to and including its next line break (or its end).
+  std::string Line() {
+    std::string line;
+    char c = 0;
+    DWORD got = 0;
+    while (line.find('\n') == std::string::npos && ReadFile(output_, &c, 1, &got, nullptr) && got == 1) line += c;
+    return line;
+  }
+
+  // Waits for the end; its exit code, and all it printed in output.
+  DWORD Finish(std::string& output) {
+    for (std::string line; !(line = Line()).empty();) output += line;
+    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) return 999;
+    DWORD code = 999;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION process_{};
+};
+
+// Runs tessik-sim to its end; the first line it printed (empty when it failed).
+std::string SimToolSays(const std::wstring& arguments) {
+  SimTool tool(arguments);
+  EXPECT_TRUE(tool.Started()) << GetLastError();
+  std::string output;
+  EXPECT_EQ(tool.Finish(output), 0u) << "tessik-sim " << std::string(arguments.begin(), arguments.end()) << ": "
+                                     << output;
+  std::string line = output.substr(0, output.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();  // a console program's text mode
+  return line;
+}
+
+// Another program may take the lock by its documented name: a call waits for it.
+TEST_F(LoadedLibrary, TheLockIsTheMutexOfTheDocumentedName) {
+  ASSERT_EQ(find(), 1);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, LockNameOf(statePath).c_str());
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  HANDLE caller = CreateThread(nullptr, 0, CallFind, &find, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(caller, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "the call did not wait for the lock";
+  ReleaseMutex(mutex);
+  EXPECT_EQ(WaitForSingleObject(caller, 3000), WAIT_OBJECT_0);
+  DWORD found = 0;
+  GetExitCodeThread(caller, &found);
+  EXPECT_EQ(found, 1u);
+  CloseHandle(caller);
+  CloseHandle(mutex);
+}
+
 // A process killed while it holds the lock must not keep the others waiting: calls wait
 // for it while it lives and go on as soon as it is gone.
 TEST_F(LoadedLibrary, ALockHeldByAKilledProcessIsFreedByItsDeath) {
   ASSERT_EQ(find(), 1);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE held = CreateEventW(&inherit, TRUE, FALSE, nullptr);
-  std::wstring command = L"\"" + BesideThisProgram(L"hold_state_lock.exe") + L"\" \"" + LockNameOf(statePath) + L"\" " +
-                         std::to_wstring(reinterpret_cast<UINT_PTR>(held));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION holder{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &holder))
-      << GetLastError();
-  const HANDLE signals[] = {held, holder.hProcess};
-  ASSERT_EQ(WaitForMultipleObjects(2, signals, FALSE, 10000), WAIT_OBJECT_0) << "the helper did not take the lock";
+  SimTool holder(L"hold 60");
+  ASSERT_TRUE(holder.Started()) << GetLastError();
+  ASSERT_EQ(holder.Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
 
   HANDLE caller = CreateThread(nullptr, 0, CallFind, &find, 0, nullptr);
   // Waiting for the lock, the call cannot end while the holder lives.
   EXPECT_EQ(WaitForSingleObject(caller, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "the call did not wait for the lock";
-  TerminateProcess(holder.hProcess, 9);
+  TerminateProcess(holder.Process(), 9);
   EXPECT_EQ(WaitForSingleObject(caller, 3000), WAIT_OBJECT_0) << "the lock of the dead process was not freed";
   DWORD found = 0;
   GetExitCodeThread(caller, &found);
   EXPECT_EQ(found, 1u);
   CloseHandle(caller);
-  CloseHandle(holder.hThread);
-  CloseHandle(holder.hProcess);
-  CloseHandle(held);
+}
+
+// A holder that stays alive past the bound: the call gives up after it, answering
+// StateUnreadable, and does not wait on for the holder.
+TEST_F(LoadedLibrary, ALockHeldPastTheBoundIsAnsweredWithStateUnreadable) {
+  ASSERT_EQ(find(), 1);
+  SimTool holder(L"hold 30");
+  ASSERT_TRUE(holder.Started()) << GetLastError();
+  ASSERT_EQ(holder.Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
+  const ULONGLONG start = GetTickCount64();
+  const std::int32_t found = find();
+  const ULONGLONG elapsed = GetTickCount64() - start;
+  EXPECT_EQ(found, -8);
+  EXPECT_GE(elapsed, 4900u);
+  EXPECT_LE(elapsed, 6500u);
+  EXPECT_EQ(WaitForSingleObject(holder.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the holder died early";
+  EXPECT_NE(ContentOf(journalPath).find("has held its lock for 5000 ms"), std::string::npos);
+}
+
+// tessik-sim plugs and unplugs while this process has the dongle open, as a person at a bench
+// does: every call sees the change, and each dongle of the one UID has a hardware ID of its own.
+TEST_F(LoadedLibrary, DonglesPluggedAndUnpluggedWhileInUse) {
+  ASSERT_EQ(find(), 1);
+  EXPECT_EQ(SimToolSays(L"unplug"), "unplugged uid=-1163005939 hid=12648430");
+  EXPECT_EQ(find(), 0);
+  EXPECT_EQ(SimToolSays(L"plug --uid 0xBAADF00D"), "plugged uid=-1163005939 hid=5001");
+  EXPECT_EQ(find(), 1);
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(hardwareId, 5001);
+  EXPECT_EQ(write(handle, 0, "first"), 0);
+
+  EXPECT_EQ(SimToolSays(L"unplug --hid 5001"), "unplugged uid=-1163005939 hid=5001");
+  EXPECT_EQ(write(handle, 0, "gone"), -7);
+  EXPECT_EQ(close(handle), 0);
+  EXPECT_EQ(SimToolSays(L"plug --uid -1163005939"), "plugged uid=-1163005939 hid=5002");
+  EXPECT_EQ(SimToolSays(L"plug --uid 7"), "plugged uid=7 hid=5003");
+  EXPECT_EQ(find(), 2);
+  const std::int32_t second = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(hardwareId, 5002);
+  std::vector<char> buffer(600, '\x5A');
+  EXPECT_EQ(read(second, 0, buffer.data()), 0);
+  EXPECT_STREQ(buffer.data(), "") << "a new dongle is empty";
+  EXPECT_EQ(close(second), 0);
+  EXPECT_EQ(SimToolSays(L"list"), "uid=-1163005939 hid=5002");
+
+  SimTool again(L"plug --uid 7");
+  std::string refusal;
+  EXPECT_EQ(again.Finish(refusal), 1u);
+  EXPECT_NE(refusal.find("UID 7 is attached already (hardware ID 5003)"), std::string::npos) << refusal;
 }
 
 TEST_F(LoadedLibrary, WithoutTessikSimStateTheFileIsCreatedUnderLocalAppData) {

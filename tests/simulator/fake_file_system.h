@@ -28,7 +28,9 @@ class FakeFileSystem : public FileSystem {
   bool lockTimesOut = false;  // another process holds every lock and never lets go
   int busyReads = 0;          // this many reads find the file open for writing by another program
   int pauses = 0;
-  std::chrono::milliseconds lockTimeout{0};  // what the last Lock was given
+  std::chrono::milliseconds lockTimeout{0};            // what the last Lock was given
+  bool appendsBusy = false;                            // another process holds the journal past every wait
+  std::vector<std::chrono::milliseconds> appendWaits;  // what each AppendLine was given
   // Runs at the start of every WriteFile, in the writer's thread, while it holds its lock.
   std::function<void()> onWrite;
 
@@ -104,10 +106,12 @@ class FakeFileSystem : public FileSystem {
     files.erase(path);
   }
 
-  bool AppendLine(const std::string& path, std::string_view line) override {
+  Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override {
     const std::lock_guard guard(guard_);
-    files[path] += std::string(line) + "\n";
-    return true;
+    appendWaits.push_back(wait);
+    if (appendsBusy) return Appended::Busy;
+    files[path] += std::string(lines) + "\n";
+    return Appended::Yes;
   }
 
  private:

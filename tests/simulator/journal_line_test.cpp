@@ -1,10 +1,10 @@
-#include "model/journal_line.h"
+#include "journal/journal_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tessik::sim {
+namespace tessik::journal {
 namespace {
 
 // The tracing library builds its lines in this fixed buffer: what does not fit is
@@ -57,4 +57,4 @@ TEST(JournalLine, LongestCallsFit) {
 }
 
 }  // namespace
-}  // namespace tessik::sim
+}  // namespace tessik::journal

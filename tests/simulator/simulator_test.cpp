@@ -76,6 +76,64 @@ TEST_F(SimulatorTest, MissingStateFileIsCreatedWithTheDefaultDongle) {
   EXPECT_NE(JournalText().find("note pid=42 message=created state file state/state.txt"), std::string::npos);
 }
 
+// A failing call on a missing state file answers its code and creates nothing: a negative
+// result changes nothing. The first call that succeeds creates the file.
+struct MissingFileCase {
+  const char* name;
+  std::function<std::int32_t(Simulator&)> call;
+  ErrorCode expected;
+};
+
+class MissingFile : public SimulatorTest, public ::testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(MissingFile, AFailingCallCreatesNoStateFile) {
+  EXPECT_EQ(GetParam().call(sim), Code(GetParam().expected));
+  EXPECT_FALSE(files.files.contains(kStatePath));
+  EXPECT_TRUE(files.changes.empty());
+  EXPECT_EQ(JournalText().find("created state file"), std::string::npos);
+  EXPECT_EQ(sim.Find(), 1);
+  EXPECT_EQ(ParsedState(), DefaultState());
+}
+
+TEST_F(SimulatorTest, AFailingCallOnAStateFileDeletedMeanwhileCreatesNone) {
+  const std::int32_t handle = OpenDefault();
+  ASSERT_GE(handle, 0);
+  files.files.erase(kStatePath);
+  char buffer[kReadBufferSize];
+  EXPECT_EQ(sim.Read(handle, kLastBlock + 1, buffer), Code(ErrorCode::BadBlock));
+  EXPECT_EQ(sim.Write(handle, 0, nullptr), Code(ErrorCode::NullPointer));
+  EXPECT_FALSE(files.files.contains(kStatePath));
+  EXPECT_EQ(sim.Close(handle), 0);
+  EXPECT_EQ(ParsedState(), DefaultState());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, MissingFile,
+    ::testing::Values(
+        MissingFileCase{"OpenBadMode",
+                        [](Simulator& s) {
+                          std::int32_t hid = 0;
+                          return s.Open(2, kDefaultUid, &hid);
+                        },
+                        ErrorCode::BadMode},
+        MissingFileCase{"OpenNullHardwareId", [](Simulator& s) { return s.Open(1, kDefaultUid, nullptr); },
+                        ErrorCode::NullPointer},
+        MissingFileCase{"OpenUnknownUid",
+                        [](Simulator& s) {
+                          std::int32_t hid = 0;
+                          return s.Open(1, 12345, &hid);
+                        },
+                        ErrorCode::UnknownUid},
+        MissingFileCase{"CloseUnknownHandle", [](Simulator& s) { return s.Close(7); }, ErrorCode::BadHandle},
+        MissingFileCase{"WriteUnknownHandle", [](Simulator& s) { return s.Write(7, 0, "x"); }, ErrorCode::BadHandle},
+        MissingFileCase{"ReadUnknownHandle",
+                        [](Simulator& s) {
+                          char buffer[kReadBufferSize];
+                          return s.Read(7, 0, buffer);
+                        },
+                        ErrorCode::BadHandle}),
+    testing::CaseName());
+
 struct FindCase {
   const char* name;
   std::string state;

@@ -48,6 +48,12 @@ State GeneratedExample() {
   return WithDongles({MakeDongle(kDefaultUid, 1), MakeDongle(1, 1001), MakeDongle(2, 1002), MakeDongle(3, 1003)});
 }
 
+State NextHidExample() {
+  State state;
+  state.nextHardwareId = 5001;
+  return state;
+}
+
 class ParseValid : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ParseValid, YieldsTheDescribedState) {
@@ -83,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"ForceEveryOperationDecimalOrHex",
                                 "tessik-sim-state 1\nforce read 7\nforce write -3\nforce close 0\n"
                                 "force open 0xFFFFFFFE\nforce find -5\n",
-                                ForcedExample()}),
+                                ForcedExample()},
+                      ValidCase{"NextHardwareIdOfThePlugs", "tessik-sim-state 1\nnext-hid 0x1389\n", NextHidExample()}),
     testing::CaseName());
 
 TEST(StateFormat, AcceptsABlockOfExactly512Bytes) {
@@ -141,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ForceUnknownOperation", kHeader + "force erase -1\n", "line 2: unknown operation"},
         InvalidCase{"ForceNoNumber", kHeader + "force find many\n", "line 2: result 'many'"},
         InvalidCase{"ForceTwice", kHeader + "force find -1\nforce find -2\n", "line 3: operation 'find' forced twice"},
+        InvalidCase{"NextHidTwice", kHeader + "next-hid 1\nnext-hid 2\n", "line 3: 'next-hid' given twice"},
+        InvalidCase{"NextHidNoNumber", kHeader + "next-hid x\n", "line 2: hardware ID 'x'"},
         InvalidCase{"SameUidTwice", kHeader + "dongle uid=1 hid=2\ndongle uid=0x1 hid=3\n", "UID 1 is attached twice"},
         InvalidCase{"ExplicitUidClashesWithGenerated", kHeader + "dongle uid=2 hid=2\nattach 3\n",
                     "UID 2 is attached twice"}),
@@ -156,10 +165,26 @@ TEST(StateFormat, FormattedStateParsesBackIdentically) {
   every.blocks[0] = allBytes + allBytes;  // 512 bytes: full block, zeros and line breaks included
   every.blocks[4] = "\r\n# not a comment";
   state.dongles = {every, MakeDongle(kDefaultUid, kDefaultHardwareId), MakeDongle(-1, 0)};
+  state.nextHardwareId = -7;
 
   const ParseResult parsed = ParseState(FormatState(state));
   ASSERT_TRUE(parsed.state.has_value()) << parsed.error;
   EXPECT_EQ(*parsed.state, state);
+}
+
+// Every kind of statement survives a save: one that the formatter forgets fails here.
+TEST(StateFormat, EveryKindOfStatementIsWrittenBackAsRead) {
+  for (const StatementDoc& statement : StateStatements()) {
+    const ParseResult parsed = ParseState("tessik-sim-state 1\n" + statement.example);
+    ASSERT_TRUE(parsed.state.has_value()) << statement.syntax << ": " << parsed.error;
+    if (!statement.example.empty()) {
+      EXPECT_NE(*parsed.state, State{}) << statement.syntax << ": the example changes nothing";
+    }
+    const std::string saved = FormatState(*parsed.state);
+    const ParseResult reread = ParseState(saved);
+    ASSERT_TRUE(reread.state.has_value()) << statement.syntax << ": " << reread.error << "\n" << saved;
+    EXPECT_EQ(*reread.state, *parsed.state) << statement.syntax << " was saved as\n" << saved;
+  }
 }
 
 TEST(StateFormat, DefaultStateIsOneDongleWithTheDefaultIdentity) {

@@ -71,6 +71,14 @@ struct Scenario {
     library.read = r;
     return *this;
   }
+  Scenario& CloseResult(std::int32_t r) {
+    library.close = r;
+    return *this;
+  }
+  Scenario& HardwareId(std::int32_t id) {
+    library.hardwareId = id;
+    return *this;
+  }
   Scenario& ReadFill(std::string bytes) {
     library.readFill = std::move(bytes);
     return *this;
@@ -192,6 +200,20 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->step, s.step);
   EXPECT_EQ(outcome->result, s.result);
+  // Every answer the library gave is in the outcome, the hardware ID of an open too.
+  LibraryAnswers answered;
+  for (const auto& call : callsWhenDone) {
+    if (call.name == "TSK_Find") answered.find = call.result;
+    if (call.name == "TSK_Open") answered.open = call.result;
+    if (call.name == "TSK_Open" && call.result >= 0) answered.hardwareId = s.library.hardwareId;
+    if (call.name == "TSK_Write" || call.name == "TSK_Read") answered.operation = call.result;
+    if (call.name == "TSK_Close") answered.close = call.result;
+  }
+  EXPECT_EQ(outcome->answers.find, answered.find);
+  EXPECT_EQ(outcome->answers.open, answered.open);
+  EXPECT_EQ(outcome->answers.hardwareId, answered.hardwareId);
+  EXPECT_EQ(outcome->answers.operation, answered.operation);
+  EXPECT_EQ(outcome->answers.close, answered.close);
   // The bytes: what TSK_Write was handed, or what TSK_Read gave back up to its zero.
   std::string bytes;
   std::string readBuffer;
@@ -408,6 +430,13 @@ const Scenario kReading[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"3"}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFFE")})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 3), CloseCall(kHandle)}),
+    Read("CloseErrorAndHardwareIdAreKept")
+        .Ends(CommandStep::Operation, 0)
+        .CloseResult(-4)
+        .HardwareId(-5003)
+        .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
+        .Log({kFoundOne, L"Data read from the dongle: "})
+        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
     Read("EmptyBlockEndsWithTheBlank")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})

@@ -60,14 +60,14 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
 
   const TessikResult read = tessik.Run({L"read", L"--uid", L"0x2", L"--block", L"3"});
   EXPECT_EQ(read.exitCode, 0u) << read.err;
-  EXPECT_EQ(read.out, Utf8(trip.text) + "\r\n");
+  EXPECT_EQ(read.out, Utf8(trip.text) + "\n");
   EXPECT_EQ(LinesOf(read.err),
             (std::vector<std::string>{"Find: 4 tessik;", "Data read from the dongle: " + Utf8(trip.text)}));
 
   const TessikResult hex = tessik.Run({L"read", L"--uid", L"2", L"--block", L"3", L"--hex"});
   EXPECT_EQ(hex.exitCode, 0u);
   const std::string bytesHex = HexOf(trip.codePageBytes);
-  EXPECT_EQ(hex.out, bytesHex + std::string(1024 - bytesHex.size(), '0') + "\r\n");
+  EXPECT_EQ(hex.out, bytesHex + std::string(1024 - bytesHex.size(), '0') + "\n");
 
   const TessikResult json = tessik.Run({L"read", L"--json", L"--uid", L"2", L"--block", L"3"});
   EXPECT_EQ(json.exitCode, 0u);
@@ -79,10 +79,10 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
     escaped += c;
   }
   EXPECT_EQ(json.out,
-            "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"text\":\"" + escaped + "\",\"ok\":true}\r\n");
+            "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"text\":\"" + escaped + "\",\"ok\":true}\n");
   // Only dongle 2 holds it.
   const TessikResult other = tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"});
-  EXPECT_EQ(other.out, "\r\n");
+  EXPECT_EQ(other.out, "\n");
   ExpectBalanced(tessik);
 }
 
@@ -108,7 +108,7 @@ TEST(Tessik, TakesTheTextFromStandardInputAsUtf8) {
   EXPECT_EQ(write.exitCode, 0u) << write.err;
   EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"0"}).out,
             "Zeile \xC3\xBC"
-            "ber stdin\r\n");
+            "ber stdin\n");
 }
 
 // Standard input that gives no line writes nothing: the block keeps what it held.
@@ -136,18 +136,27 @@ TEST_P(StandardInput, GivesTheTextOrNothing) {
     EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "nothing was loaded";
     EXPECT_NE(write.err.find("standard input"), std::string::npos) << write.err;
   }
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"}).out, c.block + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tessik, StandardInput,
-                         testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
-                                         InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
-                                         InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
-                                         InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
-                                         InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
-                                         InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
-                                         InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""}),
-                         [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tessik, StandardInput,
+    testing::Values(InputCase{"Empty", {.input = ""}, 2, "before"},
+                    InputCase{"ClosedPipe", {.from = Input::ClosedPipe}, 2, "before"},
+                    InputCase{"BomOnly", {.input = "\xEF\xBB\xBF"}, 2, "before"},
+                    InputCase{"InvalidUtf8", {.input = "caf\xC3("}, 2, "before"},
+                    InputCase{"OneLine", {.input = "after\r\nnot this\r\n"}, 0, "after"},
+                    InputCase{"LastLineWithoutLineEnd", {.input = "after"}, 0, "after"},
+                    InputCase{"AnEmptyLineIsAnEmptyText", {.input = "\r\n"}, 0, ""},
+                    InputCase{"PipeLine", {.input = "after\n", .from = Input::Pipe}, 0, "after"},
+                    // A producer that died half-way through its line.
+                    InputCase{"PipeCutOff", {.input = "SN-10", .from = Input::Pipe}, 2, "before"},
+                    // cat /dev/zero | tessik write ... --text -
+                    InputCase{"EndlessLine",
+                              {.input = std::string(65536, 'x'), .from = Input::Pipe, .repeat = std::size_t{1} << 20},
+                              2,
+                              "before"}),
+    [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
 // A result that cannot be delivered is a failure of its own.
 TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
@@ -161,7 +170,36 @@ TEST(Tessik, FailsWhenTheResultCannotBeWritten) {
     const TessikResult result = tessik.Run(words, full);
     EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(words[0]) << ": " << result.err;
     EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("It holds the first 0 lines of the result"), std::string::npos) << result.err;
   }
+}
+
+// A command that failed, and whose report was lost too, ends with 5: the script learns
+// that it has no report, and the log on standard error says what failed.
+TEST(Tessik, ReportsALostReportOfAFailureWith5) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,a\r\n99,0,b\r\n");
+  const Streams full{.output = fs::path(L"Z:\\dev\\full")};
+  struct Lost {
+    std::vector<std::wstring> words;
+    DWORD ownCode;       // with standard output working
+    std::string failed;  // in the log
+  };
+  const Lost cases[] = {
+      {{L"read", L"--uid", L"99", L"--block", L"0", L"--json"}, 1, "ERROR: FFFFFFFF"},
+      {{L"batch", L"..\\rows.csv", L"--json"}, 1, "line 3: TSK_Open failed with error -1"},
+      {{L"read", L"--json", L"--uid", L"1"}, 2, "'read' needs the option --block"},
+  };
+  for (const Lost& c : cases) {
+    ASSERT_EQ(tessik.Run(c.words).exitCode, c.ownCode) << gui::Narrow(c.words[0]);
+    const TessikResult result = tessik.Run(c.words, full);
+    EXPECT_EQ(result.exitCode, 5u) << gui::Narrow(c.words[0]) << ": " << result.err;
+    EXPECT_NE(result.err.find(c.failed), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("can not write the result to standard output"), std::string::npos) << result.err;
+  }
+  // Without --json a failed read prints no result, so nothing is lost.
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"99", L"--block", L"0"}, full).exitCode, 1u);
 }
 
 TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
@@ -178,7 +216,7 @@ TEST(Tessik, SeesWhatTheWindowWroteAndTheWindowSeesWhatItWrote) {
   EXPECT_EQ(WriteBlock(window, 4, fromWindow).back(), kWriteOkLine);
   const TessikResult read = tessik.Run({L"read", L"--uid", kDefaultUid, L"--block", L"4"});
   EXPECT_EQ(read.exitCode, 0u) << read.err;
-  EXPECT_EQ(read.out, Utf8(fromWindow) + "\r\n");
+  EXPECT_EQ(read.out, Utf8(fromWindow) + "\n");
   EXPECT_EQ(window.Close(), std::optional<DWORD>(0));
   ExpectBalanced(tessik);
 }
@@ -200,11 +238,11 @@ const std::string kHeader = "tessik-sim-state 1\n";
 const std::wstring kBadBlock = std::to_wstring(kLastBlock + 3);
 
 const ExitCase kExitCases[] = {
-    {"FindCounts", {L"find"}, 0, "4\r\n", "Find: 4 tessik;"},
-    {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\r\n", "Find: 4 tessik;"},
+    {"FindCounts", {L"find"}, 0, "4\n", "Find: 4 tessik;"},
+    {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\n", "Find: 4 tessik;"},
     {"Help", {L"--help"}, 0, "", ""},
-    {"Version", {L"--version"}, 0, "tessik 1.0.0\r\n", ""},
-    {"FindNone", {L"find"}, 1, "0\r\n", "ERROR: Not found any tessik", kHeader},
+    {"Version", {L"--version"}, 0, "tessik 1.0.0\n", ""},
+    {"FindNone", {L"find"}, 1, "0\n", "ERROR: Not found any tessik", kHeader},
     {"FindForcedError",
      {L"find"},
      1,
@@ -228,19 +266,19 @@ const ExitCase kExitCases[] = {
      1,
      "{\"command\":\"read\",\"uid\":1,\"block\":" + gui::Narrow(kBadBlock) +
          ",\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
-         "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\r\n",
+         "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
     {"NoCommand", {}, 2, "", "no command given"},
     {"BadUsageInJson",
      {L"read", L"--json", L"--uid", L"1"},
      2,
-     "{\"command\":null,\"ok\":false,\"message\":\"'read' needs the option --block\"}\r\n",
+     "{\"command\":null,\"ok\":false,\"message\":\"'read' needs the option --block\"}\n",
      "'read' needs the option --block"},
     {"BadNumberInJson",
      {L"--json", L"read", L"--uid", L"1", L"--block=7q"},
      2,
-     "{\"command\":\"read\",\"ok\":false,\"message\":\"--block: '7q' is not a valid integer value.\"}\r\n",
+     "{\"command\":\"read\",\"ok\":false,\"message\":\"--block: '7q' is not a valid integer value.\"}\n",
      "tessik: --block: '7q' is not a valid integer value."},
     {"UidNotANumber",
      {L"write", L"--uid", L"12x", L"--block", L"0", L"--text", L"t"},
@@ -298,7 +336,7 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   const TessikResult result = tessik.Run(c.words);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   if (std::string(c.name) == "Help") {
-    EXPECT_NE(result.out.find("Exit codes:\r\n  0  success"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Exit codes:\n  0  success"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out, c.out);
   }
@@ -373,7 +411,7 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   for (const auto& [where, text] : expectedBlocks) {
     const TessikResult read =
         tessik.Run({L"read", L"--uid", std::to_wstring(where.first), L"--block", std::to_wstring(where.second)});
-    EXPECT_EQ(read.out, text + "\r\n") << "uid " << where.first << " block " << where.second;
+    EXPECT_EQ(read.out, text + "\n") << "uid " << where.first << " block " << where.second;
   }
   const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
   EXPECT_EQ(UnbalancedHandles(journal), "");
@@ -393,9 +431,9 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
     std::string err;
   };
   const BadFile files[] = {
-      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\r\ntessik: nothing was written"},
+      {"1,0,a\n", "rows.csv: line 1: the header line uid,block,text is missing\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n1,1x,b\n",
-       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\r\ntessik: nothing was written"},
+       "rows.csv: line 3, column 2 (block): '1x' is not a valid integer value.\ntessik: nothing was written"},
       {"uid,block,text\n1,0,a\n2,0,\"open\n", "rows.csv: line 3: a quoted field has no closing quote"},
       {"uid,block,text\n1,0,a\n2,0\n", "rows.csv: line 3: expected 3 fields (uid,block,text), found 2"},
   };
@@ -410,6 +448,14 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
   EXPECT_EQ(missing.exitCode, 2u);
   // With the system's reason after it.
   EXPECT_NE(missing.err.find("can not read the file no-such.csv: "), std::string::npos) << missing.err;
+  // Windows takes these names for devices in any folder, also with an extension.
+  for (const std::wstring device : {L"nul.csv", L"COM1", L"aux.txt"}) {
+    const TessikResult result = tessik.Run({L"batch", device});
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    EXPECT_NE(result.err.find("can not read the file " + gui::Narrow(device) + ": it names a device, not a file"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 const std::string kThreeRows = "uid,block,text\r\n1,2,first\r\n2,2,second\r\n3,2,third\r\n";
@@ -470,7 +516,7 @@ TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   const TessikResult piped = tessik.Run({L"batch", L"-", L"--quiet"}, kThreeRows);
   EXPECT_EQ(piped.exitCode, 0u) << piped.err;
   EXPECT_EQ(piped.err, "") << "--quiet leaves out the log and the summary";
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"3", L"--block", L"2"}).out, "third\n");
 
   tessik.WriteFile(L"open.csv", "uid,block,text\r\n1,4,held open\r\n");
   const UniqueHandle editor(CreateFileW((tessik.Folder().Root() / L"open.csv").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -479,7 +525,52 @@ TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
   ASSERT_TRUE(editor.Valid());
   const TessikResult held = tessik.Run({L"batch", L"..\\open.csv"});
   EXPECT_EQ(held.exitCode, 0u) << held.err;
-  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\r\n");
+  EXPECT_EQ(tessik.Run({L"read", L"--uid", L"1", L"--block", L"4"}).out, "held open\n");
+}
+
+// The end of a pipe is the end of the rows, not a read error; a row cut off is refused.
+TEST(Batch, ReadsRowsThroughAPipeUntilItsWriterCloses) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  const TessikResult piped = tessik.Run({L"batch", L"-"}, Streams{.input = kThreeRows, .from = Input::Pipe});
+  EXPECT_EQ(piped.exitCode, 0u) << piped.err;
+  EXPECT_EQ(LinesOf(piped.err).back(), "3 written, 0 failed");
+  for (const auto& [uid, text] : {std::pair{L"1", "first"}, {L"2", "second"}, {L"3", "third"}}) {
+    EXPECT_EQ(tessik.Run({L"read", L"--uid", uid, L"--block", L"2"}).out, std::string(text) + "\n");
+  }
+  fs::remove(tessik.JournalPath());
+
+  struct Refused {
+    const char* name;
+    Streams streams;
+    std::string err;
+  };
+  const Refused refused[] = {
+      {"CutOff",
+       {.input = "uid,block,text\n1,3,whole\n2,3,SN-1", .from = Input::Pipe},
+       "tessik: standard input: line 3 has no line end, so the program that wrote it may have stopped half-way"},
+      {"Endless",
+       {.input = "uid,block,text\n" + std::string(65536, 'x'), .from = Input::Pipe, .repeat = std::size_t{1} << 20},
+       "tessik: standard input: line 2 is longer than any row can be (more than 3072 bytes)"},
+  };
+  for (const Refused& r : refused) {
+    const TessikResult result = tessik.Run({L"batch", L"-"}, r.streams);
+    EXPECT_EQ(result.exitCode, 2u) << r.name << ": " << result.err;
+    EXPECT_NE(result.err.find(r.err), std::string::npos) << r.name << ": " << result.err;
+    EXPECT_NE(result.err.find("tessik: nothing was written"), std::string::npos) << r.name << ": " << result.err;
+  }
+  EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "the library was not even loaded";
+}
+
+TEST(Batch, RefusesAFileWithALineLongerThanAnyRow) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", "uid,block,text\r\n1,0,a\r\n1,1," + std::string(std::size_t{10} << 20, 'x') + "\r\n");
+  const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv"});
+  EXPECT_EQ(result.exitCode, 2u) << result.err;
+  EXPECT_NE(result.err.find("tessik: ..\\rows.csv: line 3 is longer than any row can be"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "the library was not even loaded";
 }
 
 TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {
@@ -489,7 +580,7 @@ TEST(Batch, AnswersInJsonWhenTheLibraryIsMissing) {
   tessik.WriteFile(L"rows.csv", kThreeRows);
   const TessikResult result = tessik.Run({L"batch", L"..\\rows.csv", L"--json"});
   EXPECT_EQ(result.exitCode, 3u);
-  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\r\n");
+  EXPECT_EQ(result.out, "{\"command\":\"batch\",\"ok\":false,\"message\":\"Tessik.dll is not loaded\"}\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace gui_tests {
 
@@ -103,17 +104,33 @@ TessikResult TessikFolder::Run(const std::vector<std::wstring>& words, const Str
   std::wstring environment = gui::EnvironmentBlock(
       {{L"TESSIK_SIM_STATE", StateFile().wstring()}, {L"TESSIK_SIM_LOG", JournalPath().wstring()}});
   TessikResult result;
+  // Joined once the reading ends are closed, on every path: a write to a pipe nobody reads fails.
+  std::jthread writer;
   {
     UniqueHandle in;
-    if (streams.from == Input::ClosedPipe) {
+    if (streams.from != Input::File) {
       SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
       HANDLE reading = nullptr;
       HANDLE writing = nullptr;
       if (!CreatePipe(&reading, &writing, &inherit, 0)) {
         throw std::runtime_error(gui::LastErrorMessage("cannot make a pipe"));
       }
-      CloseHandle(writing);
       in = UniqueHandle(reading);
+      // Only the child may inherit the reading end: the writing end closes at the end of the input.
+      SetHandleInformation(writing, HANDLE_FLAG_INHERIT, 0);
+      if (streams.from == Input::ClosedPipe) {
+        CloseHandle(writing);
+      } else {
+        writer = std::jthread([writing, bytes = streams.input, repeat = streams.repeat] {
+          DWORD done = 0;
+          for (std::size_t i = 0; i < repeat; ++i) {
+            if (!::WriteFile(writing, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
+              break;  // the reader has gone
+            }
+          }
+          CloseHandle(writing);
+        });
+      }
     } else {
       in = Inheritable(inFile, GENERIC_READ, OPEN_EXISTING);
     }
@@ -186,13 +203,13 @@ std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find("\r\n", pos);
+    const std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) {
-      lines.push_back(text.substr(pos) + "<no CR LF at the end>");
+      lines.push_back(text.substr(pos) + "<no line end at the end>");
       break;
     }
     lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
+    pos = end + 1;
   }
   return lines;
 }

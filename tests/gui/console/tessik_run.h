@@ -13,15 +13,18 @@ namespace gui_tests {
 
 struct TessikResult {
   DWORD exitCode = 0;
-  std::string out;  // bytes as written: UTF-8 with CR LF
+  std::string out;  // bytes as written: UTF-8 with LF
   std::string err;
 };
 
 // Where tessik.exe's standard streams come from and go to, besides the usual files.
-enum class Input { File, ClosedPipe };
+// Pipe: a pipe that another thread writes the input into, then closes;
+// ClosedPipe: a pipe whose writing end is closed before anything is written.
+enum class Input { File, Pipe, ClosedPipe };
 struct Streams {
-  std::string input = {};               // the file's bytes
-  Input from = Input::File;             // ClosedPipe: a pipe whose writing end is closed
+  std::string input = {};  // the file's or the pipe's bytes
+  Input from = Input::File;
+  std::size_t repeat = 1;               // Pipe: the input is written this many times
   std::optional<fs::path> output = {};  // standard output opened there instead (e.g. Z:\\dev\\full)
 };
 
@@ -56,6 +59,6 @@ fs::path PartialFixture();
 std::string UnbalancedHandles(const std::vector<std::string>& journal);
 
 std::string Utf8(std::wstring_view text);
-std::vector<std::string> LinesOf(const std::string& text);  // split at CR LF
+std::vector<std::string> LinesOf(const std::string& text);  // split at LF; a CR stays in its line
 
 }  // namespace gui_tests

@@ -462,6 +462,7 @@ struct MenuCase {
   std::vector<UINT> keys;  // posted to the menu window
   Copied copied;
   int selectedAfter;  // the line selected once the menu is gone
+  int topIndex = 0;   // above 0: lines added after the log's, scrolled so this one is at the top
 };
 
 void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
@@ -475,6 +476,7 @@ const MenuCase kMenuCases[] = {
     {"RightClickBelowTheLinesKeepsTheSelection", 3, kBelowTheLines, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 3},
     {"CopySelectedLineFromKeyboardMenu", 4, kFromKeyboard, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 4},
     {"EscapeCopiesNothing", 0, 2, {VK_ESCAPE}, Copied::Nothing, 2},
+    {"RightClickOnAScrolledLogSelectsTheLineUnderThePointer", 0, 3, {VK_DOWN, VK_RETURN}, Copied::SelectedLine, 3, 2},
 };
 
 RECT ClientOnScreen(HWND window) {
@@ -499,8 +501,19 @@ class ContextMenuTest : public CopyTest, public ::testing::WithParamInterface<Me
 TEST_P(ContextMenuTest, ChosenItemCopies) {
   const MenuCase& c = GetParam();
   const HWND list = session_.List();
+  if (c.topIndex > 0) {
+    for (int i = 0; i < 40; ++i) {
+      const std::wstring line = L"filler " + std::to_wstring(i);
+      gui::Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+  }
   SetClipboard(kSentinel);
   gui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
+  // After the selection, which scrolls its line into view.
+  if (c.topIndex > 0) {
+    gui::Send(list, LB_SETTOPINDEX, static_cast<WPARAM>(c.topIndex));
+    ASSERT_EQ(gui::Send(list, LB_GETTOPINDEX), c.topIndex) << "the log did not scroll";
+  }
   const POINT at = PointAtLine(list, c.clicked);
   const LPARAM point = c.clicked == kFromKeyboard ? -1 : MAKELPARAM(at.x, at.y);
   gui::Post(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), point);

@@ -236,7 +236,7 @@ TEST_P(FourPrograms, KeepEveryWriteThatWasReadBack) {
         }
         const Tessik read(shared, L"loop", {L"read", L"--uid", uid, L"--block", L"4"});
         const DWORD code = read.Wait();
-        if (code == 0 && read.Out() == gui::Narrow(text) + "\r\n") {
+        if (code == 0 && read.Out() == gui::Narrow(text) + "\n") {
           loopVerified = gui::Narrow(text);
         } else {
           loopProblems +=

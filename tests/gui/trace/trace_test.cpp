@@ -3,12 +3,15 @@
 // it, and through it with a journal that cannot be written. Whatever the caller sees
 // stays the same; the tracing journal holds each call once, as the simulator's does.
 
+#include "app/commands.h"
 #include "command_steps.h"
+#include "device/entry_points.h"
 #include "tessik_run.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -25,8 +28,9 @@ using Calls = std::vector<std::string>;
 const std::string kState = "tessik-sim-state 1\ndongle uid=-1163005939 hid=12648430\ndongle uid=5 hid=77\n";
 const std::wstring kReal = L"Tessik.real.dll";
 
-fs::path TraceLibrary() {
-  std::wstring path = L"Z:" + gui::Widen(GUI_TRACE_DLL);
+// A path of the build tree as Wine's drive Z: shows it.
+fs::path BuildPath(const char* unixPath) {
+  std::wstring path = L"Z:" + gui::Widen(unixPath);
   for (auto& c : path) {
     if (c == L'/') {
       c = L'\\';
@@ -34,6 +38,17 @@ fs::path TraceLibrary() {
   }
   return fs::path(path);
 }
+
+fs::path TraceLibrary() { return BuildPath(GUI_TRACE_DLL); }
+
+// The entry points' names from the product's list, as a regex alternative: TSK_Find|TSK_Open|...
+const std::string kEntryNames = [] {
+  std::string names;
+#define TRACE_TEST_NAME(result, name, parameters) names += (names.empty() ? "" : "|") + std::string(#name);
+  TSK_ENTRY_POINTS(TRACE_TEST_NAME)
+#undef TRACE_TEST_NAME
+  return names;
+}();
 
 // Set for this test process, so tessik.exe inherits it; removed again at the end.
 class ScopedVariable {
@@ -54,7 +69,9 @@ const std::regex kWholeLine(
     "(note pid=[0-9]+ thread=[0-9]+ message=.*"
     "|DLL_PROCESS_ATTACH pid=[0-9]+ thread=[0-9]+"
     "|DLL_PROCESS_DETACH pid=[0-9]+ thread=[0-9]+ cause=(FreeLibrary|process-exit)"
-    "|TSK_(Find|Open|Close|Write|Read) pid=[0-9]+ thread=[0-9]+( [a-zA-Z]+=[^ ]*)* -> -?[0-9]+( [a-zA-Z]+=[^ ]*)* "
+    "|(" +
+    kEntryNames +
+    ") pid=[0-9]+ thread=[0-9]+( [a-zA-Z]+=[^ ]*)* -> -?[0-9]+( [a-zA-Z]+=[^ ]*)* "
     "us=[0-9]+)");
 
 // The calls of a journal, each without what only one of the libraries writes: pid and
@@ -79,12 +96,22 @@ std::vector<std::string> WithoutPid(const std::vector<std::string>& journal) {
   return lines;
 }
 
+// The simulator's journal as if each unload had come at the process's end.
+std::vector<std::string> WithUnloadAtExit(const std::vector<std::string>& journal) {
+  static const std::regex kFreed("^(DLL_PROCESS_DETACH.*) cause=FreeLibrary");
+  std::vector<std::string> lines;
+  for (const std::string& line : journal) {
+    lines.push_back(std::regex_replace(line, kFreed, "$1 cause=process-exit"));
+  }
+  return lines;
+}
+
 enum class Tool { Sample, Tessik };
 enum class Mode { Without, Traced, TracedUnwritable };
 enum class Real { Simulator, Fill513, Positive };
 
 struct Step {
-  Command command;
+  CommandId command;
   std::wstring uid;
   int block;
   std::wstring text = {};
@@ -115,28 +142,46 @@ const std::string k513 = [] {
 const std::vector<Sequence> kSequences = {
     {"WriteThenRead",
      Real::Simulator,
-     {{Command::Write, kDefaultUid, 2, L"Init TESSIK"}, {Command::Read, kDefaultUid, 2}, {Command::Read, L"5", 0}}},
+     {{CommandId::Write, kDefaultUid, 2, L"Init TESSIK"},
+      {CommandId::Read, kDefaultUid, 2},
+      {CommandId::Read, L"5", 0}}},
     {"Failures",
      Real::Simulator,
-     {{Command::Read, L"99", 0, {}, false},
-      {Command::Write, L"5", 4, std::wstring(255, L'x')},
-      {Command::Read, L"5", 4},
-      {Command::Write, kDefaultUid, 1, L"lost"}},
+     {{CommandId::Read, L"99", 0, {}, false},
+      {CommandId::Write, L"5", 4, std::wstring(255, L'x')},
+      {CommandId::Read, L"5", 4},
+      {CommandId::Write, kDefaultUid, 1, L"lost"}},
      {},
      "force write -10 uid=-1163005939\n"},
     {"ReadFillsAll513Bytes",
      Real::Fill513,
-     {{Command::Read, kDefaultUid, 1}},
+     {{CommandId::Read, kDefaultUid, 1}},
      {"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 0 hardwareId=42",
       "TSK_Read handle=0 block=1 buffer=ptr -> 0 text=" + k513, "TSK_Close handle=0 -> 0"}},
     {"PositiveResults",
      Real::Positive,
-     {{Command::Write, kDefaultUid, 3, L"hi"}, {Command::Read, kDefaultUid, 3}},
+     {{CommandId::Write, kDefaultUid, 3, L"hi"}, {CommandId::Read, kDefaultUid, 3}},
      {"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 12345 hardwareId=42",
       "TSK_Write handle=12345 block=3 text=6869 length=2 -> 77", "TSK_Close handle=12345 -> 0", "TSK_Find -> 1",
       "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 12345 hardwareId=42",
       "TSK_Read handle=12345 block=3 buffer=ptr -> 3 text=706F736974697665", "TSK_Close handle=12345 -> 0"}},
 };
+
+// How the GUI tests drive a command of the product's list in the window, and the lines
+// it logs; a command the list gains is a compile warning here (-Wswitch), not a silent gap.
+struct WindowSteps {
+  Command command;
+  size_t logLines;
+};
+
+WindowSteps WindowStepsOf(CommandId id) {
+  switch (id) {
+    // Find and the result, and for Write the UID echoed between them.
+    case CommandId::Write: return {Command::Write, 3};
+    case CommandId::Read: return {Command::Read, 2};
+  }
+  return {Command::Read, 0};
+}
 
 fs::path RealLibrary(Real real) {
   switch (real) {
@@ -178,11 +223,12 @@ Outcome RunTessik(const Sequence& sequence, Mode mode) {
   const ScopedVariable variable(L"TESSIK_TRACE_LOG", traceJournal.wstring());
   Outcome outcome;
   for (const Step& step : sequence.steps) {
-    const std::wstring block = std::to_wstring(step.block);
-    const TessikResult result =
-        step.command == Command::Write
-            ? tessik.Run({L"write", L"--uid", step.uid, L"--block", block, L"--text", step.text})
-            : tessik.Run({L"read", L"--uid", step.uid, L"--block", block});
+    const CommandInfo& command = CommandOf(step.command);
+    std::vector<std::wstring> words = {command.word, L"--uid", step.uid, L"--block", std::to_wstring(step.block)};
+    if (command.asks.data) {
+      words.insert(words.end(), {L"--text", step.text});
+    }
+    const TessikResult result = tessik.Run(words);
     outcome.tool.push_back("exit " + std::to_string(result.exitCode));
     for (const std::string& line : LinesOf(result.out)) {
       outcome.tool.push_back("out " + line);
@@ -214,19 +260,20 @@ Outcome RunSample(const Sequence& sequence, Mode mode) {
                                      {L"TESSIK_TRACE_LOG", traceJournal.wstring()}}});
     for (const Step& step : sequence.steps) {
       const size_t before = session.Log().size();
+      const Prompts& asks = CommandOf(step.command).asks;
       std::vector<Answer> answers = {step.uid};
-      if (step.opens) {
+      if (step.opens && asks.block) {
         answers.emplace_back(std::to_wstring(step.block));
       }
-      if (step.opens && step.command == Command::Write) {
+      if (step.opens && asks.data) {
         answers.emplace_back(step.text);
       }
-      RunCommand(session, step.command, answers);
+      const WindowSteps window = WindowStepsOf(step.command);
+      RunCommand(session, window.command, answers);
       if (testing::Test::HasFatalFailure()) {
         return outcome;
       }
-      // Find and the result, and for Write the UID echoed between them.
-      SettledLog(session, before + (step.command == Command::Write ? 3 : 2));
+      SettledLog(session, before + window.logLines);
     }
     for (const std::wstring& line : session.Log()) {
       outcome.tool.push_back(gui::Narrow(line));
@@ -259,8 +306,10 @@ TEST_P(Traced, CallerSeesTheSameAndTheJournalHoldsEachCall) {
   ASSERT_FALSE(without.tool.empty());
   EXPECT_EQ(traced.tool, without.tool);
   EXPECT_EQ(unwritable.tool, without.tool);
-  EXPECT_EQ(traced.simulatorJournal, without.simulatorJournal);
-  EXPECT_EQ(unwritable.simulatorJournal, without.simulatorJournal);
+  // Behind the tracing library the real one is never freed: it unloads at the process's end.
+  EXPECT_EQ(WithUnloadAtExit(traced.simulatorJournal), WithUnloadAtExit(without.simulatorJournal));
+  EXPECT_EQ(WithUnloadAtExit(unwritable.simulatorJournal), WithUnloadAtExit(without.simulatorJournal));
+  EXPECT_EQ(traced.simulatorJournal, WithUnloadAtExit(traced.simulatorJournal));
 
   const Calls expected = sequence.real == Real::Simulator ? CallsOf(without.simulatorJournal) : sequence.fixtureCalls;
   ASSERT_FALSE(expected.empty());
@@ -378,7 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
         Unloadable{"Absent", std::nullopt, false, "cannot load the real library Tessik.real.dll: Windows error 126"},
         Unloadable{"ItselfNamed", L"Tessik.dll", true, "the real library Tessik.dll is this tracing library itself"},
         Unloadable{"RelativePath", L"..\\Tessik.real.dll", true,
-                   "must be a file name beside the program or a full path, not ..\\Tessik.real.dll"}),
+                   "must be a file name beside this library or a full path, not ..\\Tessik.real.dll"},
+        Unloadable{"RelativePathWithSlashes", L"../Tessik.real.dll", true,
+                   "must be a file name beside this library or a full path, not ../Tessik.real.dll"}),
     [](const testing::TestParamInfo<Unloadable>& param) { return std::string(param.param.name); });
 
 // Two tessik.exe batches at once, each traced into the same journal.
@@ -424,6 +475,200 @@ TEST(Trace, TwoProcessesIntoOneJournalGiveWholeLines) {
                        CallsOf(ReadLines(second.Folder().JournalPath())).size();
   EXPECT_GE(calls, 2u * 40 * 4);
   EXPECT_EQ(CallsOf(journal).size(), calls);
+}
+
+// A folder with the calling program beside its own Tessik.dll, the tracing one, and
+// the real library behind it.
+struct TracedFolder {
+  explicit TracedFolder(const fs::path& real, const std::wstring& libraryFolder = L"app") {
+    const fs::path libraries = folder.Root() / libraryFolder;
+    fs::create_directories(libraries);
+    caller = folder.CopyIn(BuildPath(GUI_FIXTURE_CALLER_EXE), folder.AppDir());
+    library = folder.CopyIn(TraceLibrary(), libraries, L"Tessik.dll");
+    folder.CopyIn(real, libraries, kReal);
+  }
+  fs::path Journal() const { return folder.Root() / L"trace.log"; }
+  // caller.exe's result line, or what went wrong.
+  std::string Call(const std::wstring& arguments, const fs::path& journal) const {
+    const fs::path result = folder.Root() / L"result.txt";
+    const gui::Process process =
+        gui::Process::Start({.program = caller,
+                             .arguments = L"\"" + library.wstring() + L"\" \"" + result.wstring() + L"\" " + arguments,
+                             .workingDir = folder.WorkDir(),
+                             .environment = {{L"TESSIK_TRACE_LOG", journal.wstring()}}});
+    const std::optional<DWORD> exit = process.WaitForExit(std::chrono::seconds(60));
+    if (exit != std::optional<DWORD>(0)) {
+      return "caller.exe ended with " + (exit ? std::to_string(*exit) : std::string("nothing (still running)"));
+    }
+    const std::vector<std::string> lines = ReadLines(result);
+    return lines.empty() ? std::string("no result") : lines.front();
+  }
+
+  gui::RunFolder folder;
+  fs::path caller;
+  fs::path library;
+};
+
+std::vector<std::string> CallLines(const std::vector<std::string>& journal) {
+  std::vector<std::string> calls;
+  for (const std::string& line : journal) {
+    if (line.starts_with("TSK_")) {
+      calls.push_back(line);
+    }
+  }
+  return calls;
+}
+
+// A program that keeps its Tessik.dll in a folder of its own and loads it by its full path.
+TEST(Trace, RealLibraryIsFoundBesideTheTracingLibraryNotTheProgram) {
+  const TracedFolder traced(FixturePath(Fixture::Positive), L"plugin");
+  EXPECT_EQ(traced.Call(L"last-error", traced.Journal()), "last-error 1234 1234 find 1");
+  const std::vector<std::string> journal = ReadLines(traced.Journal());
+  EXPECT_TRUE(
+      HasLine(journal, "message=real library " + gui::Narrow((traced.folder.Root() / L"plugin" / kReal).wstring())))
+      << testing::PrintToString(journal);
+}
+
+// SetLastError(1234) before each call: the first one, which loads the real library,
+// leaves it too, and so does every later one (the fixture's entries touch no error).
+TEST(Trace, TheCallersLastErrorIsKeptOnEveryCall) {
+  const TracedFolder traced(FixturePath(Fixture::Positive));
+  EXPECT_EQ(traced.Call(L"last-error", traced.Journal()), "last-error 1234 1234 find 1");
+}
+
+// The fixture's TSK_Find takes 50 ms: the journal says about 50,000 us, neither
+// milliseconds nor the performance counter's ticks (10 MHz under Wine: 500,000).
+TEST(Trace, DurationIsInMicroseconds) {
+  const TracedFolder traced(BuildPath(GUI_FIXTURE_SLOW_DLL));
+  ASSERT_EQ(traced.Call(L"last-error", traced.Journal()), "last-error 1234 1234 find 1");
+  const std::vector<std::string> calls = CallLines(ReadLines(traced.Journal()));
+  ASSERT_EQ(calls.size(), 2u) << testing::PrintToString(calls);
+  static const std::regex kDuration(" us=([0-9]+)$");
+  for (const std::string& call : calls) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(call, match, kDuration)) << call;
+    const long long micros = std::stoll(match[1]);
+    EXPECT_GE(micros, 49000) << call;
+    EXPECT_LT(micros, 400000) << call;
+  }
+}
+
+// 8 programs of 4 threads each, every thread calling at once into one journal, the
+// lines long enough to need more than one write's worth of luck. Every call's line is
+// there, whole, and none was dropped; also with all programs on one CPU, where a
+// holder of the journal's turn is often stopped in the middle of its write.
+class IntoOneJournal : public testing::TestWithParam<bool> {};
+
+TEST_P(IntoOneJournal, EveryLineOfEveryThreadIsThereWhole) {
+  constexpr int kPrograms = 8;
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 2000;
+  const bool oneCpu = GetParam();
+  const TracedFolder traced(FixturePath(Fixture::Positive));
+  const fs::path journal = traced.Journal();
+  std::vector<gui::Process> programs;
+  for (int i = 0; i < kPrograms; ++i) {
+    const fs::path result = traced.folder.Root() / (L"result" + std::to_wstring(i) + L".txt");
+    programs.push_back(gui::Process::Start({.program = traced.caller,
+                                            .arguments = L"\"" + traced.library.wstring() + L"\" \"" +
+                                                         result.wstring() + L"\" calls " + std::to_wstring(kThreads) +
+                                                         L" " + std::to_wstring(kCalls) + (oneCpu ? L" one-cpu" : L""),
+                                            .workingDir = traced.folder.WorkDir(),
+                                            .environment = {{L"TESSIK_TRACE_LOG", journal.wstring()}}}));
+  }
+  for (const gui::Process& program : programs) {
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(150)), std::optional<DWORD>(0));
+  }
+  const std::vector<std::string> lines = ReadLines(journal);
+  size_t calls = 0;
+  size_t attaches = 0;
+  size_t detaches = 0;
+  size_t broken = 0;
+  for (const std::string& line : lines) {
+    if (!std::regex_match(line, kWholeLine)) {
+      if (++broken <= 5) ADD_FAILURE() << "not a whole line: " << line;
+    }
+    EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+    calls += line.starts_with("TSK_") ? 1 : 0;
+    attaches += line.starts_with("DLL_PROCESS_ATTACH ") ? 1 : 0;
+    detaches += line.starts_with("DLL_PROCESS_DETACH ") ? 1 : 0;
+  }
+  EXPECT_EQ(broken, 0u);
+  EXPECT_EQ(calls, static_cast<size_t>(kPrograms * kThreads * kCalls));
+  EXPECT_EQ(attaches, static_cast<size_t>(kPrograms));
+  EXPECT_EQ(detaches, static_cast<size_t>(kPrograms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cpus, IntoOneJournal, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "OneCpu" : "AllCpus");
+                         });
+
+// closer.dll, a DLL of the program's own, imports Tessik.dll and closes its dongle in
+// its DLL_PROCESS_DETACH; the simulated library is the real one.
+struct CloserFolder {
+  CloserFolder() {
+    host = folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer_host.exe"), folder.AppDir());
+    folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer.dll"), folder.AppDir());
+    folder.CopyIn(TraceLibrary(), folder.AppDir(), L"Tessik.dll");
+    folder.CopyIn(SimulatorLibrary(), folder.AppDir(), kReal);
+    std::ofstream(folder.Root() / L"state.txt", std::ios::binary) << kState;
+  }
+  std::optional<DWORD> Run(const std::wstring& how) const {
+    const gui::Process process =
+        gui::Process::Start({.program = host,
+                             .arguments = how,
+                             .workingDir = folder.WorkDir(),
+                             .environment = {{L"TESSIK_SIM_STATE", (folder.Root() / L"state.txt").wstring()},
+                                             {L"TESSIK_SIM_LOG", SimulatorJournal().wstring()},
+                                             {L"TESSIK_TRACE_LOG", TraceJournal().wstring()}}});
+    return process.WaitForExit(std::chrono::seconds(60));
+  }
+  fs::path SimulatorJournal() const { return folder.Root() / L"journal.log"; }
+  fs::path TraceJournal() const { return folder.Root() / L"trace.log"; }
+
+  gui::RunFolder folder;
+  fs::path host;
+};
+
+// At the process's end Windows unloads the real library, loaded at the first call,
+// before the program's DLL that imports this one: the close comes after the real
+// library's shutdown. It must not reach it: it answers -100, journaled as such, and
+// the program ends cleanly, the simulated library's last word its own unload.
+TEST(Trace, ACloseAtTheProcessEndNeverReachesAShutDownLibrary) {
+  const CloserFolder closer;
+  EXPECT_EQ(closer.Run(L"exit"), std::optional<DWORD>(0));
+  const std::vector<std::string> trace = ReadLines(closer.TraceJournal());
+  EXPECT_EQ(CallsOf(trace),
+            (Calls{"TSK_Find -> 2", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 1 hardwareId=12648430",
+                   "TSK_Close handle=1 -> -100"}));
+  EXPECT_TRUE(HasLine(trace, "TSK_Close pid=")) << testing::PrintToString(trace);
+  EXPECT_TRUE(HasLine(trace, "-> -100 error=ProcessEnding us=0")) << testing::PrintToString(trace);
+  const std::vector<std::string> simulator = WithoutPid(ReadLines(closer.SimulatorJournal()));
+  ASSERT_FALSE(simulator.empty());
+  EXPECT_EQ(simulator.back(), "DLL_PROCESS_DETACH cause=process-exit openHandles=1")
+      << testing::PrintToString(simulator);
+  EXPECT_EQ(CallsOf(simulator).size(), 2u) << testing::PrintToString(simulator);
+}
+
+// Unloaded by FreeLibrary, closer.dll closes first, through the tracing library to the
+// real one; then the tracing library is unloaded and leaves the real library loaded
+// (host exits 0 only when it still is): nothing is freed inside DllMain.
+TEST(Trace, ACloseAtUnloadReachesTheRealLibraryWhichStaysLoaded) {
+  const CloserFolder closer;
+  EXPECT_EQ(closer.Run(L"free"), std::optional<DWORD>(0));
+  const std::vector<std::string> simulator = WithoutPid(ReadLines(closer.SimulatorJournal()));
+  EXPECT_EQ(CallsOf(simulator),
+            (Calls{"TSK_Find -> 2", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 1 hardwareId=12648430",
+                   "TSK_Close handle=1 -> 0"}));
+  ASSERT_FALSE(simulator.empty());
+  EXPECT_EQ(simulator.back(), "DLL_PROCESS_DETACH cause=process-exit openHandles=0")
+      << testing::PrintToString(simulator);
+  const std::vector<std::string> trace = ReadLines(closer.TraceJournal());
+  ASSERT_FALSE(trace.empty());
+  EXPECT_TRUE(
+      std::regex_match(trace.back(), std::regex("DLL_PROCESS_DETACH pid=[0-9]+ thread=[0-9]+ cause=FreeLibrary")))
+      << trace.back();
 }
 
 }  // namespace

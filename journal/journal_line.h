@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tessik::sim {
+namespace tessik::journal {
 
 // Built in a fixed buffer, without allocating, so that the tracing library can
 // journal a call made under the loader lock. Text beyond the capacity is dropped.
@@ -54,4 +54,8 @@ void AddResult(JournalLine& line, std::int32_t result) noexcept;
 void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept;
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept;
 
-}  // namespace tessik::sim
+// "message=<count> line(s) dropped: the journal was busy", the end of a note that
+// says how many lines a process could not write since its last line.
+void AddDroppedMessage(JournalLine& line, std::uint64_t count) noexcept;
+
+}  // namespace tessik::journal

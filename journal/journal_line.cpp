@@ -1,11 +1,17 @@
-#include "model/journal_line.h"
+#include "journal/journal_line.h"
 
 #include <charconv>
 
-#include "model/hex.h"
-#include "model/state.h"
+#include "device/blocks.h"
 
-namespace tessik::sim {
+namespace tessik::journal {
+
+namespace {
+
+// The most a block holds: a read's buffer less its zero.
+constexpr std::size_t kBlockSize = kReadBufferSize - 1;
+
+}  // namespace
 
 JournalLine& JournalLine::Add(std::string_view text) noexcept {
   const std::size_t room = kCapacity - size_;
@@ -24,8 +30,12 @@ JournalLine& JournalLine::AddNumber(std::int64_t value) noexcept {
 JournalLine& JournalLine::AddHex(std::string_view bytes) noexcept {
   const std::size_t room = (kCapacity - size_) / 2;
   if (bytes.size() > room) bytes = bytes.substr(0, room);
-  WriteHex(bytes, text_ + size_);
-  size_ += bytes.size() * 2;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    text_[size_++] = kDigits[value >> 4];
+    text_[size_++] = kDigits[value & 0x0F];
+  }
   return *this;
 }
 
@@ -93,4 +103,9 @@ void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept {
 
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept { line.AddField("text=").AddHex(bytes); }
 
-}  // namespace tessik::sim
+void AddDroppedMessage(JournalLine& line, std::uint64_t count) noexcept {
+  line.AddField("message=").AddNumber(static_cast<std::int64_t>(count));
+  line.Add(count == 1 ? " line dropped" : " lines dropped").Add(": the journal was busy");
+}
+
+}  // namespace tessik::journal

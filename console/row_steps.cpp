@@ -1,0 +1,87 @@
+#include "console/row_steps.h"
+
+#include <utility>
+
+#include "app/block_commands.h"
+#include "app/commands.h"
+#include "app/open_dongle.h"
+#include "console/console_host.h"
+#include "device/head.h"
+#include "runtime/str_to_int.h"
+
+namespace {
+
+// A row's steps log nothing: the batch reports each row in words of its own.
+ConsoleHost Silent() { return ConsoleHost({}, nullptr); }
+
+// Opens the row's dongle and reads its block into outcome; the dongle is closed on return.
+void ReadInto(const BatchRow& row, unsigned codePage, CommandOutcome& outcome) {
+  const std::int32_t uid = StrToInt(row.uid);
+  const std::int32_t block = StrToInt(row.block);
+  ConsoleHost host = Silent();
+  const auto dongle = OpenUid(host, uid, outcome);
+  if (dongle) ReadOpened(host, *dongle, block, codePage, outcome);
+}
+
+BlockRun ReadRun(const BatchRow& row, unsigned codePage) {
+  CommandOutcome outcome;
+  ReadInto(row, codePage, outcome);
+  return RunOf(CommandOf(CommandId::Read), std::move(outcome), codePage);
+}
+
+}  // namespace
+
+std::optional<BlockRun> FindBeforeRow(unsigned codePage) {
+  CommandOutcome outcome;
+  const std::int32_t found = TSK_Find();
+  outcome.answers.find = found;
+  if (found > 0) return std::nullopt;
+  outcome.step = CommandStep::Find;
+  outcome.result = found;
+  return RunOf(CommandOf(CommandId::Write), std::move(outcome), codePage);
+}
+
+BlockRun WriteRow(const BatchRow& row, unsigned codePage, const std::function<bool(std::int32_t)>& proceed) {
+  // Converted first, so that a row that cannot be written opens nothing.
+  const std::int32_t uid = StrToInt(row.uid);
+  const std::int32_t block = StrToInt(row.block);
+  std::string bytes = BlockBytes(row.text, codePage);
+  CommandOutcome outcome;
+  {
+    ConsoleHost host = Silent();
+    const auto dongle = OpenUid(host, uid, outcome);
+    if (dongle && proceed && !proceed(*outcome.answers.hardwareId)) {
+      outcome.step = CommandStep::Open;
+      outcome.result = outcome.answers.open;
+    } else if (dongle) {
+      WriteOpened(host, *dongle, block, std::move(bytes), outcome);
+    }
+  }
+  return RunOf(CommandOf(CommandId::Write), std::move(outcome), codePage);
+}
+
+BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& written) {
+  BlockRun run = ReadRun(row, codePage);
+  const auto& wrote = written.outcome.answers.hardwareId;
+  const auto& read = run.outcome.answers.hardwareId;
+  if (run.failure != Failure::None) {
+    run.message = L"reading back: " + run.message;
+  } else if (wrote && read && *wrote != *read) {
+    run.failure = Failure::Mismatch;
+    run.message = L"the read-back opened another dongle (hardware ID " + std::to_wstring(*read) + L", written " +
+                  std::to_wstring(*wrote) + L")";
+  } else if (run.outcome.bytes != written.outcome.bytes) {
+    run.failure = Failure::Mismatch;
+    run.message = L"read back \"" + run.text.value_or(L"") + L"\", not the text written";
+  }
+  return run;
+}
+
+BlockRun CheckRow(const BatchRow& row, unsigned codePage) {
+  BlockRun run = ReadRun(row, codePage);
+  if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
+    run.failure = Failure::Mismatch;
+    run.message = L"reads \"" + run.text.value_or(L"") + L"\", not the row's text";
+  }
+  return run;
+}

@@ -1,0 +1,86 @@
+#include "console/station_command.h"
+
+#include "console/machine_clock.h"
+#include "console/operations.h"
+#include "console/record_file.h"
+#include "console/station.h"
+#include "console/station_record.h"
+#include "device/head.h"
+
+namespace {
+
+// The record's lines, or why they cannot be used.
+std::optional<ParsedRecord> ReadRecord(const Arguments& arguments, const ParsedBatchFile& file,
+                                       std::vector<std::wstring>& problems) {
+  std::wstring whyNot;
+  const auto bytes = ReadRecordFile(arguments.record, whyNot);
+  if (!bytes) {
+    problems.push_back(L"can not read the record " + arguments.record + L": " + whyNot);
+    return std::nullopt;
+  }
+  ParsedRecord parsed = ParseRecord(*bytes, file.rows);
+  for (const std::wstring& problem : parsed.problems) problems.push_back(arguments.record + L": " + problem);
+  if (!parsed.problems.empty()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds) {
+  if (seconds.empty() || seconds.size() > 7) return std::nullopt;
+  std::int64_t value = 0;
+  for (const wchar_t c : seconds) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+  }
+  if (value > kMaxWaitSeconds) return std::nullopt;
+  return value * 1000;
+}
+
+std::vector<std::wstring> StationProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems = BatchProblems(arguments, file, codePage);
+  if (!arguments.wait.empty() && !WaitMilliseconds(arguments.wait)) {
+    problems.push_back(L"--wait: '" + arguments.wait + L"' is not a number of seconds from 0 to " +
+                       std::to_wstring(kMaxWaitSeconds));
+  }
+  if (!problems.empty()) return problems;
+  if (!ReadRecord(arguments, file, problems)) return problems;
+  std::wstring whyNot;
+  if (!RecordFile::Open(arguments.record, whyNot)) {
+    problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
+  }
+  return problems;
+}
+
+ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
+  if (const std::wstring missing = MissingEntries({&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Read, &TSK_Close});
+      !missing.empty()) {
+    output.Log(L"Can not run the command: " + missing);
+    return ExitCode::LibraryMissing;
+  }
+  // Read again: the checks before the library was loaded kept nothing.
+  std::vector<std::wstring> problems;
+  std::optional<ParsedRecord> parsed = ReadRecord(arguments, file, problems);
+  std::wstring whyNot;
+  const std::unique_ptr<RecordFile> sink = parsed ? RecordFile::Open(arguments.record, whyNot) : nullptr;
+  if (!whyNot.empty()) problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
+  if (parsed && sink && parsed->record.Lines().empty()) {
+    std::wstring whyNotHeader;
+    const auto bytes = ReadRecordFile(arguments.record, whyNotHeader);
+    if (bytes && bytes->empty()) whyNotHeader = sink->Append(std::string(kRecordHeader) + "\n");
+    if (!whyNotHeader.empty())
+      problems.push_back(L"can not write the record " + arguments.record + L": " + whyNotHeader);
+  }
+  if (!problems.empty()) {
+    for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
+    return ExitCode::ResultLost;
+  }
+  MachineClock clock;
+  const Station station{.rows = file.rows,
+                        .record = parsed->record,
+                        .codePage = codePage,
+                        .json = arguments.json,
+                        .quiet = arguments.quiet,
+                        .waitMilliseconds = arguments.wait.empty() ? std::nullopt : WaitMilliseconds(arguments.wait)};
+  return RunStation(station, *sink, clock, output);
+}

@@ -1,0 +1,56 @@
+#include "model/state_store.h"
+
+#include <utility>
+
+#include "model/atomic_save.h"
+#include "model/state_format.h"
+
+namespace tessik::sim {
+
+std::variant<LockedState, StoreFailure> LoadLocked(FileSystem& files, const std::string& path) {
+  if (path.empty()) return StoreFailure{ErrorCode::StateUnreadable, "cannot determine the location of the state file"};
+  LockResult taken = files.Lock(path, kLockTimeout);
+  if (taken.status == LockResult::Status::TimedOut) {
+    return StoreFailure{ErrorCode::StateUnreadable, "cannot read state file " + path +
+                                                        ": another process has held its lock for " +
+                                                        std::to_string(kLockTimeout.count()) + " ms"};
+  }
+  if (taken.status == LockResult::Status::Failed) {
+    return StoreFailure{ErrorCode::StateUnreadable, "cannot lock state file " + path + ": " + taken.error};
+  }
+  // Read only now: whatever was read before the lock may predate another process's save.
+  LockedState locked{std::move(taken.lock), {}, false};
+  ReadResult file = files.ReadFile(path);
+  // An editor saving in place holds the file open for writing only for a moment.
+  for (int attempt = 1; file.status == ReadResult::Status::Busy && attempt < kBusyReadAttempts; ++attempt) {
+    files.Pause();
+    file = files.ReadFile(path);
+  }
+  switch (file.status) {
+    case ReadResult::Status::Busy:
+      return StoreFailure{ErrorCode::StateUnreadable,
+                          "cannot read state file " + path + ": another program is writing it"};
+    case ReadResult::Status::Failed:
+      return StoreFailure{ErrorCode::StateUnreadable, "cannot read state file " + path + ": " + file.error};
+    case ReadResult::Status::Missing:
+      locked.state = DefaultState();
+      locked.missing = true;
+      return locked;
+    case ReadResult::Status::Ok: break;
+  }
+  ParseResult parsed = ParseState(file.content);
+  if (!parsed.state) {
+    return StoreFailure{ErrorCode::StateCorrupt,
+                        "state file " + path + " is invalid and left unchanged: " + parsed.error};
+  }
+  locked.state = std::move(*parsed.state);
+  return locked;
+}
+
+std::string SaveLocked(FileSystem& files, const std::string& path, const LockedState& locked) {
+  std::string error;
+  if (SaveAtomically(files, path, FormatState(locked.state), error)) return {};
+  return "cannot save state file " + path + ": " + (error.empty() ? std::string("unknown error") : error);
+}
+
+}  // namespace tessik::sim
