@@ -61,6 +61,11 @@ Recorder& Library();
 // Empties the entry table and the library handle, and forgets all calls.
 void Reset();
 
+// The fakes by the names of the entries they stand for, of their types: fake::TSK_Open, ...
+#define TSK_DECLARE_FAKE(result, name, parameters) extern decltype(::name) const name;
+TSK_ENTRY_POINTS(TSK_DECLARE_FAKE)
+#undef TSK_DECLARE_FAKE
+
 // Stands for the library's module handle; no loader may free it.
 inline constexpr const char* kLibraryItself = "Tessik.dll";
 
