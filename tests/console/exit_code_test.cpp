@@ -478,7 +478,7 @@ std::int32_t TSK_API OpenAllBut9(std::int32_t mode, std::int32_t uid, std::int32
     fake::Library().calls.push_back(call);
     return -1;
   }
-  return fake::Installed().TSK_Open(mode, uid, hardwareId);
+  return fake::TSK_Open(mode, uid, hardwareId);
 }
 
 TEST(RunBatch, CheckCountsARowThatCannotBeReadAsFailedNotAsDiffering) {

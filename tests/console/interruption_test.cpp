@@ -19,7 +19,7 @@ namespace {
 int writes = 0;
 std::int32_t TSK_API StopDuringTheSecondWrite(std::int32_t handle, std::int32_t block, const char* text) {
   if (++writes == 2) RequestStop();
-  return fake::Installed().TSK_Write(handle, block, text);
+  return fake::TSK_Write(handle, block, text);
 }
 
 Arguments BatchOf(std::wstring file) {

@@ -17,7 +17,7 @@ namespace {
 
 // Dongle 9 is not attached.
 std::int32_t TSK_API OpenAllBut9(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  if (uid != 9) return fake::Installed().TSK_Open(mode, uid, hardwareId);
+  if (uid != 9) return fake::TSK_Open(mode, uid, hardwareId);
   fake::Call call;
   call.name = "TSK_Open";
   call.numbers = {mode, uid};

@@ -38,7 +38,7 @@ std::int32_t TSK_API BenchFind() {
   // A script that would go on for ever ends as Ctrl+C does.
   if (bench.findTimes.size() >= kEnoughFinds) RequestStop();
   fake::Library().script.find = static_cast<std::int32_t>(bench.attached.size());
-  return fake::Installed().TSK_Find();
+  return fake::TSK_Find();
 }
 
 // Opens the one attached dongle, of whatever UID asked for.
@@ -46,11 +46,11 @@ std::int32_t TSK_API BenchOpen(std::int32_t mode, std::int32_t uid, std::int32_t
   if (bench.attached.size() > 1) bench.openedWithMoreThanOne = true;
   fake::Library().script.open = bench.attached.empty() ? -1 : 7;
   if (!bench.attached.empty()) fake::Library().script.hardwareId = bench.attached.front();
-  return fake::Installed().TSK_Open(mode, uid, bench.attached.empty() ? nullptr : hardwareId);
+  return fake::TSK_Open(mode, uid, bench.attached.empty() ? nullptr : hardwareId);
 }
 
 std::int32_t TSK_API BenchWrite(std::int32_t handle, std::int32_t block, const char* text) {
-  const std::int32_t result = fake::Installed().TSK_Write(handle, block, text);
+  const std::int32_t result = fake::TSK_Write(handle, block, text);
   std::string written = text;
   fake::Library().script.readFill = written;
   if (!bench.attached.empty() && bench.attached.front() == bench.pullAfterWrite) bench.attached.clear();

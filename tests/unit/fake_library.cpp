@@ -65,20 +65,21 @@ std::int32_t TSK_API Fake(Parameters... arguments) {
   return Record(std::move(call));
 }
 
+// The fake of the entry whose pointer type entry has.
 template <const char* Name, typename... Parameters>
-void InstallFake(std::int32_t(TSK_API*& entry)(Parameters...)) {
-  entry = &Fake<Name, Parameters...>;
+constexpr auto FakeFor(std::int32_t(TSK_API*)(Parameters...)) {
+  return &Fake<Name, Parameters...>;
 }
 
 #define TSK_FAKE_NAME(result, name, parameters) constexpr char k##name[] = #name;
 TSK_ENTRY_POINTS(TSK_FAKE_NAME)
 #undef TSK_FAKE_NAME
 
-Fakes fakes;
-
 }  // namespace
 
-const Fakes& Installed() { return fakes; }
+#define TSK_DEFINE_FAKE(result, name, parameters) decltype(::name) const name = FakeFor<k##name>(decltype(::name){});
+TSK_ENTRY_POINTS(TSK_DEFINE_FAKE)
+#undef TSK_DEFINE_FAKE
 
 Recorder& Library() {
   static Recorder recorder;
@@ -100,10 +101,8 @@ bool Install(const std::vector<std::string>& missing) {
   };
   static int dummyModule = 0;
   LibraryHandle = leftOut(kLibraryItself) ? nullptr : &dummyModule;
-  // Each entry of the table (::TSK_Open) gets the fake of its own name and signature.
-#define TSK_INSTALL_FAKE(result, name, parameters) \
-  InstallFake<k##name>(fakes.name);                \
-  ::name = leftOut(#name) ? nullptr : fakes.name;
+  // Each entry of the table (::TSK_Open) gets the fake of its own name (fake::TSK_Open).
+#define TSK_INSTALL_FAKE(result, name, parameters) ::name = leftOut(#name) ? nullptr : name;
   TSK_ENTRY_POINTS(TSK_INSTALL_FAKE)
 #undef TSK_INSTALL_FAKE
   return unknown.empty();

@@ -61,6 +61,11 @@ Recorder& Library();
 // Empties the entry table and the library handle, and forgets all calls.
 void Reset();
 
+// The fakes by the names of the entries they stand for, of their types: fake::TSK_Open, ...
+#define TSK_DECLARE_FAKE(result, name, parameters) extern decltype(::name) const name;
+TSK_ENTRY_POINTS(TSK_DECLARE_FAKE)
+#undef TSK_DECLARE_FAKE
+
 // Stands for the library's module handle; no loader may free it.
 inline constexpr const char* kLibraryItself = "Tessik.dll";
 
@@ -68,15 +73,6 @@ inline constexpr const char* kLibraryItself = "Tessik.dll";
 // named in missing: export names, or kLibraryItself for the handle. False when a name
 // is neither, so a misspelt entry cannot leave a test running against the full table.
 bool Install(const std::vector<std::string>& missing = {});
-
-// The fake of each entry, as Install puts it into the table: for a test's own entry
-// that does something first and then answers as the fake does.
-struct Fakes {
-#define TSK_FAKE_FIELD(result, name, parameters) result(TSK_API* name) parameters = nullptr;
-  TSK_ENTRY_POINTS(TSK_FAKE_FIELD)
-#undef TSK_FAKE_FIELD
-};
-const Fakes& Installed();
 
 // The open/close balance every run of the commands keeps: each successful TSK_Open is
 // closed exactly once with its own handle before anything else is opened, every entry
