@@ -2,6 +2,7 @@
 // dongles. The entry point reads the command line, binds the library and runs one command.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   // Everything from files and input is read and checked before the library is touched,
   // so that bad usage calls nothing.
   ParsedBatchFile batch;
+  // Nothing is begun while the input is read: Ctrl+C ends the program there and then.
+  std::optional<EndAtOnceOnStop> endAtOnce;
+  endAtOnce.emplace([&output] { output.Log(L"tessik: interrupted; nothing was written"); });
   if (arguments.textFromInput) {
     const InputSource input = StandardInput();
     if (input.kind == InputKind::Console) output.Log(L"tessik: reading the text from the console; end it with Enter");
@@ -119,6 +123,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     if (!rows.bytes) return bad({arguments.file + L": " + rows.problem, L"nothing was written"});
     batch = ParseBatchFile(*rows.bytes);
   }
+  endAtOnce.reset();
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
   if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {

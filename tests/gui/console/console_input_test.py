@@ -4,7 +4,8 @@ turns into console input, as someone typing in cmd.exe.
 
 - `batch -` says that it reads rows from the console and how to end them, and takes
   non-ASCII text typed there (read in UTF-16, not in the console's code page);
-- `write --text -` says so too and takes the typed line.
+- `write --text -` says so too and takes the typed line;
+- Ctrl+C while rows are typed ends the program with 130 and loads no library.
 
 The terminal's own suspend key is switched off first, so that Ctrl+Z reaches the
 console as a key, as on Windows.
@@ -112,7 +113,24 @@ def main():
             fail("write --text - typed in the console failed:\n" + screen)
         if read_block(3) != "Zeile ü\n":
             fail("block 3 holds %r" % read_block(3))
-        print("typed rows and text reached the dongle whole")
+        # Ctrl+C while the rows are typed: nothing was begun, so the program ends there and then.
+        journal = os.path.join(work, "journal.log")
+        os.remove(journal)
+        stopped = Terminal(work, "wine tessik.exe batch -", env)
+        try:
+            stopped.wait_for("tessik: reading the rows from the console")
+            stopped.type("uid,block,text")
+            stopped.type("1,4,never")
+            stopped.key("C-c")
+            stopped.wait_for("tessik-exit=")
+            screen = stopped.screen()
+        finally:
+            stopped.close()
+        if "tessik: interrupted; nothing was written" not in screen or "tessik-exit=130" not in screen:
+            fail("Ctrl+C while the rows were typed:\n" + screen)
+        if os.path.exists(journal):
+            fail("the library was loaded after Ctrl+C")
+        print("typed rows and text reached the dongle whole; Ctrl+C while typing ended with 130")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
