@@ -67,9 +67,30 @@ StandardStreams::StandardStreams()
         return error == ERROR_SUCCESS ? std::wstring() : SystemMessage(error);
       }) {}
 
-void StandardStreams::Result(std::wstring_view line) { results_.Add(line); }
+void StandardStreams::Result(std::wstring_view line) {
+  // The console may show both streams: the status line is blanked first.
+  if (progressWidth_ > 0) Progress(L"");
+  results_.Add(line);
+}
 
-void StandardStreams::Log(std::wstring_view line) { WriteLine(STD_ERROR_HANDLE, line); }
+void StandardStreams::Log(std::wstring_view line) {
+  if (progressWidth_ > 0) Progress(L"");  // the status line is blanked, and the log line takes its place
+  WriteLine(STD_ERROR_HANDLE, line);
+}
+
+void StandardStreams::Progress(std::wstring_view line) {
+  const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(stream)) {
+    if (!line.empty()) WriteLine(STD_ERROR_HANDLE, line);
+    return;
+  }
+  std::wstring text = L"\r" + std::wstring(line);
+  if (line.size() < progressWidth_)
+    text += std::wstring(progressWidth_ - line.size(), L' ') + L"\r" + std::wstring(line);
+  progressWidth_ = line.size();
+  DWORD done = 0;
+  WriteConsoleW(stream, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
 
 bool StandardStreams::LogIsConsole() const { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 

@@ -18,6 +18,8 @@ class StandardStreams final : public Output {
   // The log is for people: a log line that cannot be written is let go.
   void Log(std::wstring_view line) override;
   bool LogIsConsole() const override;
+  // On a console the line is rewritten in place until the next log line.
+  void Progress(std::wstring_view line) override;
 
   // Why the results could not all be written to standard output, and how far they got;
   // "" when all were.
@@ -25,6 +27,7 @@ class StandardStreams final : public Output {
 
  private:
   ResultLines results_;
+  std::size_t progressWidth_ = 0;  // of the status line on the console, 0 when there is none
 };
 
 // Standard input as a source of lines: a console, a pipe (one whose writer has gone has

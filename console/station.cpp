@@ -30,6 +30,7 @@ class StationRun {
       if (StopRequested()) return Stopped();
       const std::size_t place = todo[next];
       const std::int32_t found = Find();
+      if (StopRequested()) return Stopped();
       if (found != 1) {
         if (found == 0 && said != 0) emptySince = clock_.Milliseconds();
         if (found != said) Waiting(place, found);
