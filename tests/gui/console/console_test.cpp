@@ -78,8 +78,8 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
     }
     escaped += c;
   }
-  EXPECT_EQ(json.out,
-            "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"text\":\"" + escaped + "\",\"ok\":true}\n");
+  EXPECT_EQ(json.out, "{\"command\":\"read\",\"uid\":2,\"block\":3,\"result\":0,\"hid\":1002,\"text\":\"" + escaped +
+                          "\",\"ok\":true}\n");
   // Only dongle 2 holds it.
   const TessikResult other = tessik.Run({L"read", L"--uid", L"1", L"--block", L"3"});
   EXPECT_EQ(other.out, "\n");
@@ -265,7 +265,7 @@ const ExitCase kExitCases[] = {
      {L"read", L"--uid", L"1", L"--block", kBadBlock, L"--json"},
      1,
      "{\"command\":\"read\",\"uid\":1,\"block\":" + gui::Narrow(kBadBlock) +
-         ",\"result\":-5,\"text\":\"\",\"ok\":false,\"message\":"
+         ",\"result\":-5,\"hid\":1001,\"text\":\"\",\"ok\":false,\"message\":"
          "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
@@ -474,7 +474,7 @@ TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
             (std::vector<std::string>{"line 3: reads \"changed\", not the row's text", "2 match, 1 differ, 0 failed"}));
   const std::vector<std::string> json = LinesOf(check.out);
   ASSERT_EQ(json.size(), 3u);
-  EXPECT_NE(json[1].find("\"uid\":2,\"block\":2,\"result\":0,\"line\":3,"), std::string::npos) << json[1];
+  EXPECT_NE(json[1].find("\"uid\":2,\"block\":2,\"result\":0,\"hid\":1002,\"line\":3,"), std::string::npos) << json[1];
   EXPECT_NE(json[1].find("\"ok\":false"), std::string::npos) << json[1];
   const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
   std::size_t reads = 0;
@@ -506,8 +506,9 @@ TEST(Batch, CheckCallsNoTskWriteInALibraryThatLogsEveryCall) {
       calls.push_back(line.substr(0, line.find(' ')));
     }
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"TSK_Find", "TSK_Open", "TSK_Read", "TSK_Close", "TSK_Find", "TSK_Open",
-                                             "TSK_Read", "TSK_Close"}));
+  // The dongles are counted once for the batch.
+  EXPECT_EQ(calls, (std::vector<std::string>{"TSK_Find", "TSK_Open", "TSK_Read", "TSK_Close", "TSK_Open", "TSK_Read",
+                                             "TSK_Close"}));
 }
 
 TEST(Batch, ReadsTheFileFromStandardInputOrWhileAnotherProgramWritesIt) {
