@@ -1,12 +1,33 @@
 #include "console/arguments.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/tessik_commands.h"
 
 namespace {
 
-bool IsHelp(const std::wstring& word) { return word == L"--help" || word == L"-h" || word == L"/?"; }
+// Windows' own help switches beside the usual ones.
+bool IsHelp(const std::wstring& word) { return word == L"--help" || word == L"-h" || word == L"/?" || word == L"-?"; }
+
+bool IsVersion(const std::wstring& word) { return word == L"--version" || word == L"-V"; }
+
+const Option* OptionNamed(const std::vector<Option>& options, const std::wstring& name) {
+  const auto found = std::find_if(options.begin(), options.end(), [&name](const Option& o) {
+    return name == o.name || (o.shortName != nullptr && name == o.shortName);
+  });
+  return found == options.end() ? nullptr : &*found;
+}
+
+// Sets what the given options say; the others keep their defaults.
+void Apply(const std::vector<Option>& options, const GivenOptions& given, Arguments& arguments) {
+  for (const Option& o : options) {
+    const auto found = given.find(o.name);
+    if (found == given.end()) continue;
+    if (o.value != nullptr) arguments.*o.value = found->second;
+    if (o.flag != nullptr) arguments.*o.flag = o.flagValue;
+  }
+}
 
 }  // namespace
 
@@ -33,6 +54,7 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
     parsed.arguments = std::move(arguments);
     return parsed;
   };
+  const std::vector<Option>& common = CommonOptions();
   GivenOptions given;
   std::size_t i = 0;
   // Before the command: help, the version, and the options every command takes.
@@ -44,17 +66,26 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
       if (i + 1 < words.size() && !help.topic) return bad(L"--help takes nothing after it but a command");
       return good(help);
     }
-    if (word == L"--version") {
-      if (words.size() > 1) return bad(L"--version takes nothing after it");
+    if (IsVersion(word)) {
+      // Only the common flags may come after it: tessik --version --json.
+      for (std::size_t j = i + 1; j < words.size(); ++j) {
+        const Option* const option = OptionNamed(common, words[j]);
+        if (!option || option->hasValue) return bad(L"--version takes nothing after it");
+        given[option->name];
+      }
       Arguments version;
       version.version = true;
+      Apply(common, given, version);
       return good(version);
     }
-    if (word != L"--json" && word != L"--quiet") break;
-    if (given.contains(word)) return bad(L"the option " + word + L" is given twice");
-    given[word];
+    const Option* const option = OptionNamed(common, word);
+    if (!option) break;
+    given[option->name];
   }
-  if (i >= words.size()) return bad(L"no command given");
+  if (i >= words.size()) {
+    parsed.noCommand = true;
+    return bad(L"no command given");
+  }
   const std::wstring& first = words[i++];
   if (first == L"help") {
     Arguments help;
@@ -73,7 +104,7 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
   result.command = command;
 
   std::vector<Option> options = command->options;
-  options.insert(options.end(), {{L"--json", false, false}, {L"--quiet", false, false}});
+  options.insert(options.end(), common.begin(), common.end());
   Words positional;   // words that are no option
   Words afterDashes;  // words after --
   bool optionsEnded = false;
@@ -83,6 +114,12 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
       afterDashes.push_back(word);
       continue;
     }
+    // Before anything else, so that tessik write /? is the help, not a missing --uid.
+    if (IsHelp(word)) {
+      Arguments help;
+      help.topic = command;
+      return good(help);
+    }
     if (word == L"--") {
       optionsEnded = true;
       continue;
@@ -91,45 +128,26 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
       positional.push_back(word);
       continue;
     }
-    if (IsHelp(word)) {
-      Arguments help;
-      help.topic = command;
-      return good(help);
-    }
     const std::size_t equals = word.find(L'=');
     const std::wstring name = word.substr(0, equals);
-    const auto option =
-        std::find_if(options.begin(), options.end(), [&name](const Option& o) { return name == o.name; });
-    if (option == options.end()) return bad(L"'" + first + L"' does not take the option '" + name + L"'");
-    if (given.contains(name)) return bad(L"the option " + name + L" is given twice");
+    const Option* const option = OptionNamed(options, name);
+    if (!option) return bad(L"'" + first + L"' does not take the option '" + name + L"'");
     std::wstring value;
     if (option->hasValue && equals != std::wstring::npos) {
       value = word.substr(equals + 1);
     } else if (option->hasValue) {
-      if (i + 1 >= words.size()) return bad(L"the option " + name + L" needs a value");
+      if (i + 1 >= words.size()) return bad(L"the option " + std::wstring(option->name) + L" needs a value");
       value = words[++i];
     } else if (equals != std::wstring::npos) {
-      return bad(L"the option " + name + L" takes no value");
+      return bad(L"the option " + std::wstring(option->name) + L" takes no value");
     }
-    given[name] = value;
+    // As getopt-based tools do: a wrapper may add an option the caller gave as well.
+    given[option->name] = value;
   }
   for (const Option& o : options) {
     if (o.required && !given.contains(o.name)) return bad(L"'" + first + L"' needs the option " + o.name);
   }
-
-  // Only the command's own options are given, so the others keep their defaults.
-  const auto valueOf = [&given](const wchar_t* name) {
-    const auto found = given.find(name);
-    return found == given.end() ? std::wstring() : found->second;
-  };
-  result.uid = valueOf(L"--uid");
-  result.block = valueOf(L"--block");
-  result.text = valueOf(L"--text");
-  result.hex = given.contains(L"--hex");
-  result.json = given.contains(L"--json");
-  result.quiet = given.contains(L"--quiet");
-  result.check = given.contains(L"--check");
-  result.verify = !given.contains(L"--no-verify");
+  Apply(options, given, result);
   if (const std::wstring error = command->takeWords(result, given, positional, afterDashes); !error.empty()) {
     return bad(error);
   }

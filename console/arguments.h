@@ -26,14 +26,15 @@ struct Arguments {
   bool verify = true;
   bool fileFromInput = false;            // batch -: the CSV from standard input
   bool check = false;                    // batch --check: read and compare, never write
-  bool quiet = false;                    // no log lines and no progress; errors still
+  bool quiet = false;                    // no log lines and no progress; errors are still reported
   const TessikCommand* topic = nullptr;  // help: the command it is about
 };
 
 struct ParsedArguments {
   std::optional<Arguments> arguments;
-  std::wstring error;  // why the words are bad usage, when there are no arguments
-  bool json = false;   // --json was among them, so that bad usage is answered in JSON too
+  std::wstring error;      // why the words are bad usage, when there are no arguments
+  bool json = false;       // --json was among them, so that bad usage is answered in JSON too
+  bool noCommand = false;  // no words but the common options: the short usage is shown
 };
 
 // The words after the program name.

@@ -3,6 +3,8 @@
 // that the step begun is finished (its dongle closed), and then stops and says so.
 #pragma once
 
+#include <functional>
+
 // Whether a stop was asked for since the program started (or ForgetStopRequest).
 bool StopRequested() noexcept;
 
@@ -24,5 +26,16 @@ class InterruptionHandler {
   ~InterruptionHandler();
   InterruptionHandler(const InterruptionHandler&) = delete;
   InterruptionHandler& operator=(const InterruptionHandler&) = delete;
+};
+
+// While it lives, a stop request ends the program at once with exit code 130, after
+// beforeEnding (which says so): for the time a command reads its input and has begun
+// nothing, since a read from a console does not return before the next line.
+class EndAtOnceOnStop {
+ public:
+  explicit EndAtOnceOnStop(std::function<void()> beforeEnding);
+  ~EndAtOnceOnStop();
+  EndAtOnceOnStop(const EndAtOnceOnStop&) = delete;
+  EndAtOnceOnStop& operator=(const EndAtOnceOnStop&) = delete;
 };
 #endif

@@ -103,13 +103,21 @@ void ReportQuietly(const Arguments& arguments, Output& output, Failure failure, 
   if (arguments.quiet && failure != Failure::None) output.Log(L"tessik: " + message);
 }
 
+// A batch row's outcome in a word: with --check "match", "differ" or "failed", otherwise
+// "written" or "failed".
+const wchar_t* RowOutcome(const Arguments& arguments, Failure failure) {
+  if (failure == Failure::None) return arguments.check ? L"match" : L"written";
+  return failure == Failure::Mismatch && arguments.check ? L"differ" : L"failed";
+}
+
 void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) {
   json.Add(L"ok", failure == Failure::None);
   if (failure != Failure::None) json.Add(L"message", message);
 }
 
-// Why typed is not a number the prompt takes, or "".
-std::wstring NumberProblem(const std::wstring& typed) {
+}  // namespace
+
+std::wstring NumberProblem(const std::wstring& typed, unsigned) {
   try {
     StrToInt(typed);
     return {};
@@ -118,7 +126,6 @@ std::wstring NumberProblem(const std::wstring& typed) {
   }
 }
 
-// Why text cannot be written whole as one line of a block, or "".
 std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
   if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
   try {
@@ -129,6 +136,8 @@ std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
   }
 }
 
+namespace {
+
 // Adds "where: problem" unless problem is empty.
 void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
   if (!problem.empty()) problems.push_back(where + L": " + problem);
@@ -137,14 +146,13 @@ void Note(std::vector<std::wstring>& problems, const std::wstring& where, const 
 }  // namespace
 
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
-  return arguments.command->problems(arguments, file, codePage);
-}
-
-std::vector<std::wstring> AnswerProblems(const Arguments& arguments, Prompts asks, unsigned codePage) {
   std::vector<std::wstring> problems;
-  if (asks.uid) Note(problems, L"--uid", NumberProblem(arguments.uid));
-  if (asks.block) Note(problems, L"--block", NumberProblem(arguments.block));
-  if (asks.data) Note(problems, L"--text", TextBytesProblem(arguments.text, codePage));
+  for (const Option& o : arguments.command->options) {
+    if (o.check != nullptr && o.value != nullptr) Note(problems, o.name, o.check(arguments.*o.value, codePage));
+  }
+  for (std::wstring& problem : arguments.command->problems(arguments, file, codePage)) {
+    problems.push_back(std::move(problem));
+  }
   return problems;
 }
 
@@ -155,8 +163,8 @@ std::vector<std::wstring> BatchProblems(const Arguments& arguments, const Parsed
   }
   for (const BatchRow& row : file.rows) {
     const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
-    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid));
-    Note(problems, line + L", column 2 (block)", NumberProblem(row.block));
+    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid, codePage));
+    Note(problems, line + L", column 2 (block)", NumberProblem(row.block, codePage));
     Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
   }
   return problems;
@@ -326,11 +334,12 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
       // A dongle that does not open may be gone: the next row counts them again.
       mustFind = run.outcome.step == CommandStep::Open;
     }
-    const std::wstring where = L"line " + std::to_wstring(row.line) + L": ";
+    const std::wstring where = arguments.file + L": line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
       ++written;
       if (output.LogIsConsole() && !arguments.quiet) {
-        output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] " + where +
+        output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] line " +
+                   std::to_wstring(row.line) + L": " +
                    (arguments.check    ? L"matches"
                     : arguments.verify ? L"written and verified"
                                        : L"written"));
@@ -343,6 +352,9 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     if (arguments.json) {
       JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
+      // What the block holds instead, so that a script need not read it out of the message.
+      if (run.failure == Failure::Mismatch) json.Add(L"read", run.text.value_or(L""));
+      json.Add(L"outcome", RowOutcome(arguments, run.failure));
       AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
     }
@@ -356,7 +368,20 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
                                      std::to_wstring(failed) + L" failed"
                                : std::to_wstring(written) + L" written, " + std::to_wstring(failed) + L" failed");
   }
-  return index < count ? ExitCode::Interrupted : worst;
+  const ExitCode code = index < count ? ExitCode::Interrupted : worst;
+  if (arguments.json) {
+    const auto number = [](std::size_t n) { return std::optional<std::int64_t>(static_cast<std::int64_t>(n)); };
+    JsonObject json;
+    json.Add(L"command", L"batch").Add(L"summary", true);
+    if (arguments.check) json.Add(L"match", number(written)).Add(L"differ", number(differ));
+    else json.Add(L"written", number(written));
+    json.Add(L"failed", number(failed))
+        .Add(L"notDone", number(count - index))
+        .Add(L"interrupted", index < count)
+        .Add(L"ok", code == ExitCode::Success);
+    output.Result(json.Text());
+  }
+  return code;
 }
 
 ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) {

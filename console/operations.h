@@ -40,12 +40,14 @@ BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned code
 // codePage is the one the library speaks.
 BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
 
-// What is wrong with the command's arguments (and, for a batch, the file's rows), one line
-// each; empty when it can run. Checked before the library is loaded, so that bad usage
-// calls nothing.
+// What is wrong with the command's arguments (each option's check) and, for a batch, the
+// file's rows, one line each; empty when it can run. Checked before the library is loaded,
+// so that bad usage calls nothing.
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
-// The answers to the prompts a command asks: --uid and --block integers, --text a line.
-std::vector<std::wstring> AnswerProblems(const Arguments& arguments, Prompts asks, unsigned codePage);
+// The options' checks: why typed is not a number the prompts take, why text cannot be
+// written whole as one line of a block; or "".
+std::wstring NumberProblem(const std::wstring& typed, unsigned codePage);
+std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage);
 // Every row of a batch file, by its line and column.
 std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
 

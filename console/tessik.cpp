@@ -2,6 +2,7 @@
 // dongles. The entry point reads the command line, binds the library and runs one command.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ ExitCode Interrupted(Output& output) {
 
 ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   const ParsedArguments parsed = ParseArguments(words);
+  if (parsed.noCommand && !parsed.json) {
+    // As git and jq do: what there is to run.
+    output.Log(L"tessik: " + parsed.error);
+    std::wstring usage = ShortUsage();
+    for (std::size_t end = usage.find(L'\n'); end != std::wstring::npos; end = usage.find(L'\n')) {
+      output.Log(usage.substr(0, end));
+      usage.erase(0, end + 1);
+    }
+    output.Log(L"Try 'tessik --help'.");
+    return ExitCode::BadUsage;
+  }
   if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
   Arguments arguments = *parsed.arguments;
   const auto bad = [&](std::vector<std::wstring> reasons) {
@@ -58,7 +70,13 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   };
 
   if (arguments.version) {
-    output.Result(L"tessik " TESSIK_VERSION_STRING);
+    if (arguments.json) {
+      JsonObject json;
+      json.Add(L"command", L"version").Add(L"version", L"" TESSIK_VERSION_STRING).Add(L"ok", true);
+      output.Result(json.Text());
+    } else {
+      output.Result(L"tessik " TESSIK_VERSION_STRING);
+    }
     return ExitCode::Success;
   }
   if (!arguments.command) {
@@ -72,8 +90,13 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
   // Everything from files and input is read and checked before the library is touched,
   // so that bad usage calls nothing.
   ParsedBatchFile batch;
+  // Nothing is begun while the input is read: Ctrl+C ends the program there and then.
+  std::optional<EndAtOnceOnStop> endAtOnce;
+  endAtOnce.emplace([&output] { output.Log(L"tessik: interrupted; nothing was written"); });
   if (arguments.textFromInput) {
-    const InputLine line = ReadInputLine(StandardInput());
+    const InputSource input = StandardInput();
+    if (input.kind == InputKind::Console) output.Log(L"tessik: reading the text from the console; end it with Enter");
+    const InputLine line = ReadInputLine(input);
     if (!line.text && StopRequested()) return Interrupted(output);
     if (!line.text) return bad({line.problem});
     arguments.text = *line.text;
@@ -82,7 +105,14 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     InputRows rows;
     std::wstring whyNot;
     if (arguments.fileFromInput) {
-      rows = ReadInputRows(StandardInput());
+      const InputSource input = StandardInput();
+      // Someone at a terminal, who might otherwise wait for a program that waits for them.
+      if (input.kind == InputKind::Console) {
+        output.Log(
+            L"tessik: reading the rows from the console, the header line uid,block,text first; end them "
+            L"with Ctrl+Z and Enter on a line of its own");
+      }
+      rows = ReadInputRows(input);
       arguments.file = L"standard input";
     } else if (std::optional<InputRows> read = ReadFileRows(arguments.file, whyNot)) {
       rows = *std::move(read);
@@ -93,6 +123,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     if (!rows.bytes) return bad({arguments.file + L": " + rows.problem, L"nothing was written"});
     batch = ParseBatchFile(*rows.bytes);
   }
+  endAtOnce.reset();
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
   if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {

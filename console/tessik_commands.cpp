@@ -5,6 +5,7 @@
 
 #include "console/operations.h"
 #include "console/station_command.h"
+#include "device/blocks.h"
 
 namespace {
 
@@ -18,14 +19,85 @@ const std::wstring kExitCodes =
     L"  4  a batch row did not read back as written (with --check: differs)\n"
     L"  5  the result could not be written to standard output\n"
     L"  6  the program itself failed (for example out of memory); its message says what\n"
-    L"A batch ends with the highest code of its rows.\n";
+    L"130  stopped by Ctrl+C, Ctrl+Break or a closed console, after the row in progress\n"
+    L"A batch ends with the highest code of its rows. 5 comes before the code of what failed,\n"
+    L"whose report was lost; 130 comes before all others.\n";
 const std::wstring kNumbers =
     L"UID and N are integers as the window's prompts take them (-3, $1F, 0x1F). A text has at\n"
-    L"most " TSK_TEXT(TSK_TEXT_LIMIT) L" characters and, in the system's code page, at most 512 bytes.\n";
-const std::wstring kCommonOptions =
-    L"  --json   one JSON object per operation on standard output, on every path\n"
-    L"  --quiet  no log lines and no progress on standard error; errors still\n"
-    L"An option's value may also be given as --option=value; -- ends the options.\n";
+    L"most " +
+    std::to_wstring(kTextLimit) + L" characters and, in the system's code page, at most " +
+    std::to_wstring(kReadBufferSize - 1) + L" bytes.\n";
+const std::wstring kValueForms =
+    L"An option's value may also be given as --option=value; -- ends the options. An option\n"
+    L"given twice counts once, with its last value.\n";
+
+// The options that answer the window's prompts, each given as "--uid UID".
+const Option kUidOption{.name = L"--uid",
+                        .hasValue = true,
+                        .required = true,
+                        .placeholder = L"UID",
+                        .help = L"the UID of the dongle to open",
+                        .range = L"a 32-bit integer",
+                        .value = &Arguments::uid,
+                        .check = NumberProblem};
+const Option kBlockOption{.name = L"--block",
+                          .hasValue = true,
+                          .required = true,
+                          .placeholder = L"N",
+                          .help = L"the number of the block",
+                          .range = L"0 to " + std::to_wstring(kLastBlock),
+                          .value = &Arguments::block,
+                          .check = NumberProblem};
+const Option kTextOption{.name = L"--text",
+                         .hasValue = true,
+                         .required = true,
+                         .placeholder = L"TEXT",
+                         .help = L"the text, one line",
+                         .range = L"at most " + std::to_wstring(kTextLimit) + L" characters",
+                         .value = &Arguments::text,
+                         .check = TextBytesProblem};
+
+struct AnswerOption {
+  Question question;
+  const Option* option;
+};
+const AnswerOption kAnswerOptions[] = {
+    {Question::Uid, &kUidOption},
+    {Question::Block, &kBlockOption},
+    {Question::Data, &kTextOption},
+};
+
+// "  --uid UID   the UID of the dongle to open (a 32-bit integer)", one line each.
+std::wstring OptionLines(const std::vector<Option>& options) {
+  std::vector<std::pair<std::wstring, std::wstring>> lines;
+  std::size_t width = 0;
+  for (const Option& o : options) {
+    std::wstring left = o.shortName != nullptr ? std::wstring(o.shortName) + L", " : L"";
+    left += o.name;
+    if (o.hasValue) left += L" " + std::wstring(o.placeholder);
+    width = std::max(width, left.size());
+    lines.emplace_back(std::move(left), o.help + (o.range.empty() ? L"" : L" (" + o.range + L")"));
+  }
+  std::wstring text;
+  for (const auto& [left, help] : lines)
+    text += L"  " + left + std::wstring(width + 2 - left.size(), L' ') + help + L"\n";
+  return text;
+}
+
+// The usage line, what it does, its options and the common ones, the numbers, the exit codes.
+std::wstring HelpOf(const TessikCommand& command) {
+  std::wstring common;
+  for (const Option& o : CommonOptions()) common += L" [" + std::wstring(o.name) + L"]";
+  const std::wstring synopsis = SynopsisOf(command);
+  std::vector<Option> options = command.options;
+  options.insert(options.end(), CommonOptions().begin(), CommonOptions().end());
+  const bool numbers =
+      std::any_of(command.options.begin(), command.options.end(), [](const Option& o) { return o.check != nullptr; }) ||
+      command.readsFile;
+  return L"Usage: tessik " + command.word + (synopsis.empty() ? L"" : L" " + synopsis) + common + L"\n" +
+         command.about + L"\n\nOptions:\n" + OptionLines(options) + kValueForms + (numbers ? kNumbers : L"") +
+         kExitCodes;
+}
 
 std::wstring NoWords(Arguments&, const GivenOptions&, const Words& positional, const Words& afterDashes) {
   if (!positional.empty()) return L"unexpected word '" + positional[0] + L"'";
@@ -62,148 +134,133 @@ std::wstring FileName(Arguments& arguments, const GivenOptions&, const Words& po
   return {};
 }
 
-// The station takes the file as batch does, and its record.
+// The station takes the file as batch does; its options are taken by their rows.
 std::wstring StationWords(Arguments& arguments, const GivenOptions& given, const Words& positional,
                           const Words& afterDashes) {
-  arguments.record = given.at(L"--record");
-  if (given.contains(L"--wait")) arguments.wait = given.at(L"--wait");
   if (arguments.record.empty()) return L"--record needs the name of a file";
   return FileName(arguments, given, positional, afterDashes);
 }
 
-std::vector<std::wstring> UidProblems(const Arguments& arguments, const ParsedBatchFile&, unsigned codePage) {
-  return AnswerProblems(arguments, {.uid = true}, codePage);
-}
-
 std::vector<std::wstring> NoProblems(const Arguments&, const ParsedBatchFile&, unsigned) { return {}; }
 
-std::vector<std::wstring> WindowAnswerProblems(const Arguments& arguments, const ParsedBatchFile&, unsigned codePage) {
-  return AnswerProblems(arguments, arguments.command->window->asks, codePage);
+// The options for the prompts command asks, all required.
+std::vector<Option> AnswerOptionsOf(const CommandInfo& command) {
+  std::vector<Option> options;
+  for (const AnswerOption& o : kAnswerOptions) {
+    if (command.asks.Asks(o.question)) options.push_back(*o.option);
+  }
+  return options;
 }
 
-// The options that answer a window command's prompts, each given as "--uid UID".
-struct AnswerOption {
-  Question question;
-  const wchar_t* name;
-  const wchar_t* placeholder;
-};
-constexpr AnswerOption kAnswerOptions[] = {
-    {Question::Uid, L"--uid", L"UID"},
-    {Question::Block, L"--block", L"N"},
-    {Question::Data, L"--text", L"TEXT"},
-};
-
-// "--uid UID --block N": the options for the prompts command asks.
-std::wstring SynopsisOf(const CommandInfo& command) {
-  std::wstring synopsis;
-  for (const AnswerOption& o : kAnswerOptions) {
-    if (!command.asks.Asks(o.question)) continue;
-    synopsis += (synopsis.empty() ? L"" : L" ") + std::wstring(o.name) + L" " + o.placeholder;
-  }
-  return synopsis;
+Option Flag(const wchar_t* name, std::wstring help, bool Arguments::*flag, bool value = true) {
+  return {
+      .name = name, .hasValue = false, .required = false, .help = std::move(help), .flag = flag, .flagValue = value};
 }
 
 std::vector<TessikCommand> Table() {
   const CommandInfo& write = CommandOf(CommandId::Write);
   const CommandInfo& read = CommandOf(CommandId::Read);
+  Option text = kTextOption;
+  // Not required: the text may come after -- instead.
+  text.required = false;
+  text.orAfterDashes = true;
+  text.help = L"the text, one line; - reads the first line of standard input";
   std::vector<TessikCommand> table = {
       {.word = L"find",
        .summary = L"prints the number of attached dongles",
-       .help = L"Usage: tessik find [--json] [--quiet]\n"
-               L"Prints the number of attached dongles (in decimal; the log line shows it in hexadecimal).\n"
-               L"No dongle is exit code 1.\n\n" +
-               kCommonOptions + kExitCodes,
+       .about = L"Prints the number of attached dongles (in decimal; the log line shows it in hexadecimal).\n"
+                L"No dongle is exit code 1.",
        .takeWords = NoWords,
        .problems = NoProblems,
        .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned,
                  Output& output) { return RunFind(arguments, output); }},
       {.word = write.word,
-       // --text is left out for a text after --.
-       .options = {{L"--uid", true, true}, {L"--block", true, true}, {L"--text", true, false}},
-       .synopsis = SynopsisOf(write),
+       .options = {kUidOption, kBlockOption, text},
        .summary = write.summary,
-       .help = L"Usage: tessik write --uid UID --block N --text TEXT [--json] [--quiet]\n"
-               L"       tessik write --uid UID --block N [options] -- TEXT\n"
-               L"Writes TEXT into block N of the dongle UID, as the window's Write does. --text - reads\n"
-               L"the first line of standard input (UTF-8, a BOM accepted; in a console Ctrl+Z at the start\n"
-               L"of the line ends the input); input that ends before any text writes nothing (exit 2).\n"
-               L"After --, TEXT is taken as it is, also when it starts with -.\n\n" +
-               kCommonOptions + kNumbers + kExitCodes,
+       .about = L"       tessik write --uid UID --block N [options] -- TEXT\n"
+                L"Writes TEXT into block N of the dongle UID, as the window's Write does. --text - reads\n"
+                L"the first line of standard input (UTF-8, a BOM accepted; in a console Ctrl+Z at the start\n"
+                L"of the line ends the input); input that ends before any text writes nothing (exit 2), and\n"
+                L"so does a pipe's line without its line end, whose writer may have stopped half-way.\n"
+                L"After --, TEXT is taken as it is, also when it starts with -.",
        .window = &write,
        .takeWords = TextAfterDashes,
-       .problems = WindowAnswerProblems,
+       .problems = NoProblems,
        .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage,
                  Output& output) { return RunWrite(arguments, codePage, output); }},
       {.word = read.word,
-       .options = {{L"--uid", true, true}, {L"--block", true, true}, {L"--hex", false, false}},
-       .synopsis = SynopsisOf(read) + L" [--hex]",
-       .summary = read.summary + std::wstring(L" (or its 512 bytes as hex)"),
-       .help = L"Usage: tessik read --uid UID --block N [--hex] [--json] [--quiet]\n"
-               L"Prints the text of block N of the dongle UID, as the window's Read does; --hex prints all\n"
-               L"512 bytes of the block in hexadecimal instead.\n\n" +
-               kCommonOptions + kNumbers + kExitCodes,
+       .options = {kUidOption, kBlockOption,
+                   Flag(L"--hex", L"prints all the block's bytes in hexadecimal instead", &Arguments::hex)},
+       .summary = read.summary + std::wstring(L" (or its ") + std::to_wstring(kReadBufferSize - 1) + L" bytes as hex)",
+       .about = L"Prints the text of block N of the dongle UID, as the window's Read does; --hex prints all\n" +
+                std::to_wstring(kReadBufferSize - 1) + L" bytes of the block in hexadecimal instead.",
        .window = &read,
        .takeWords = NoWords,
-       .problems = WindowAnswerProblems,
+       .problems = NoProblems,
        .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage,
                  Output& output) { return RunRead(arguments, codePage, output); }},
       {.word = L"batch",
-       .options = {{L"--no-verify", false, false}, {L"--check", false, false}},
-       .synopsis = L"FILE [--no-verify | --check]",
+       .options = {Flag(L"--no-verify", L"writes without reading back", &Arguments::verify, false),
+                   Flag(L"--check", L"reads each row's block and compares it with the text, never writes",
+                        &Arguments::check)},
+       .operands = L"FILE",
        .summary = L"writes every row of a CSV file and reads it back",
-       .help = L"Usage: tessik batch FILE [--no-verify | --check] [--json] [--quiet]\n"
-               L"Writes each row of the CSV file FILE (- for standard input) and reads it back to compare.\n"
-               L"The file: UTF-8 with or without a BOM, the header line uid,block,text, then one row per\n"
-               L"dongle operation; quoted fields may hold commas and doubled quotes, a text holds no line\n"
-               L"break. Blank lines, lines of spaces and rows whose fields are all empty are skipped.\n"
-               L"Every row is checked before the library is loaded: one bad row and nothing is written.\n"
-               L"  --no-verify  writes without reading back\n"
-               L"  --check      reads each row's block and compares it with the text, never writes;\n"
-               L"               ends with \"N match, M differ, K failed\"\n"
-               L"A failed row is reported on standard error and the batch goes on with the next one.\n"
-               L"When standard output fails, the batch still does every row and then ends with 5.\n\n" +
-               kCommonOptions + kNumbers + kExitCodes,
+       .about = L"Writes each row of the CSV file FILE (- for standard input) and reads it back to compare.\n"
+                L"The file: UTF-8 with or without a BOM, the header line uid,block,text, then one row per\n"
+                L"dongle operation; quoted fields may hold commas and doubled quotes, a text holds no line\n"
+                L"break. Blank lines, lines of spaces and rows whose fields are all empty are skipped.\n"
+                L"Every row is checked before the library is loaded: one bad row and nothing is written.\n"
+                L"A failed row is reported on standard error and the batch goes on with the next one; it\n"
+                L"ends with \"N written, M failed\" (with --check: \"N match, M differ, K failed\").\n"
+                L"When standard output fails, the batch still does every row and then ends with 5.",
        .readsFile = true,
        .takeWords = FileName,
        .problems = BatchProblems,
        .run = [](const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
                  Output& output) { return RunBatch(arguments, file, codePage, output); }},
   };
-  table.push_back(
-      {.word = L"station",
-       .options = {{L"--record", true, true}, {L"--wait", true, false}},
-       .synopsis = L"FILE --record RECORD [--wait SECONDS]",
-       .summary = L"writes the rows into one dongle after another, each in RECORD",
-       .help = L"Usage: tessik station FILE --record RECORD [--wait SECONDS] [--json] [--quiet]\n"
-               L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
-               L"port: for each row it waits until exactly one dongle is attached, writes the row's text,\n"
-               L"reads it back through a fresh open, appends the outcome to RECORD and waits until the\n"
-               L"dongle is out. A row that failed is offered to the next dongle; a dongle that RECORD\n"
-               L"holds as done is not written again. Run again with the same RECORD, it goes on with the\n"
-               L"rows not yet verified. RECORD is CSV with the header\n"
-               L"  line,uid,hid,block,text,result,verified,time\n"
-               L"one line per dongle written or tried: the row's line in FILE, the UID, the dongle's\n"
-               L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC.\n"
-               L"  --wait SECONDS  ends the station when no dongle comes for that long (exit 1 with rows left)\n"
-               L"  --json          one object per event: waiting, written, verified, failed, removed\n"
-               L"Ctrl+C finishes the step in progress, closes the dongle, records a row written but not\n"
-               L"verified as such and ends with 130. It ends with \"N done, M failed dongles, K rows left\".\n\n" +
-               kCommonOptions + kNumbers + kExitCodes,
-       .readsFile = true,
-       .takeWords = StationWords,
-       .problems = StationProblems,
-       .run = RunStationCommand});
+  table.push_back({.word = L"station",
+                   .options = {{.name = L"--record",
+                                .hasValue = true,
+                                .required = true,
+                                .placeholder = L"RECORD",
+                                .help = L"the record of every dongle written or tried, CSV, appended to",
+                                .value = &Arguments::record},
+                               {.name = L"--wait",
+                                .hasValue = true,
+                                .required = false,
+                                .placeholder = L"SECONDS",
+                                .help = L"ends the station when no dongle comes for that long (exit 1 with rows left)",
+                                .range = L"0 to " + std::to_wstring(kMaxWaitSeconds),
+                                .value = &Arguments::wait}},
+                   .operands = L"FILE",
+                   .summary = L"writes the rows into one dongle after another, each in RECORD",
+                   .about =
+                       L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
+                       L"port: for each row it waits until exactly one dongle is attached, writes the row's text,\n"
+                       L"reads it back through a fresh open, appends the outcome to RECORD and waits until the\n"
+                       L"dongle is out. A row that failed is offered to the next dongle; a dongle that RECORD\n"
+                       L"holds as done is not written again. Run again with the same RECORD, it goes on with the\n"
+                       L"rows not yet verified. RECORD is CSV with the header\n"
+                       L"  line,uid,hid,block,text,result,verified,time\n"
+                       L"one line per dongle written or tried: the row's line in FILE, the UID, the dongle's\n"
+                       L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC.\n"
+                       L"With --json, one object per event: waiting, written, verified, failed, removed.\n"
+                       L"Ctrl+C finishes the step in progress, closes the dongle, records a row written but not\n"
+                       L"verified as such and ends with 130. It ends with \"N done, M failed dongles, K rows left\".",
+                   .readsFile = true,
+                   .takeWords = StationWords,
+                   .problems = StationProblems,
+                   .run = RunStationCommand});
   table.push_back({.word = L"dump",
-                   .options = {{L"--uid", true, true}},
-                   .synopsis = L"--uid UID",
+                   .options = {kUidOption},
                    .summary = L"prints every block of the dongle as a batch file",
-                   .help = L"Usage: tessik dump --uid UID [--json] [--quiet]\n"
-                           L"Prints every block of the dongle UID as a batch file (uid,block,text, the text as read),\n"
-                           L"so that tessik batch restores it and tessik batch --check compares it. Prints nothing\n"
-                           L"when a block cannot be read.\n\n" +
-                           kCommonOptions + kNumbers + kExitCodes,
+                   .about =
+                       L"Prints every block of the dongle UID as a batch file (uid,block,text, the text as read),\n"
+                       L"so that tessik batch restores it and tessik batch --check compares it. Prints nothing\n"
+                       L"when a block cannot be read.",
                    .takeWords = NoWords,
-                   .problems = UidProblems,
+                   .problems = NoProblems,
                    .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
                      return RunDump(arguments, codePage, output);
                    }});
@@ -226,7 +283,8 @@ std::wstring UsageLines() {
   std::size_t width = 0;
   for (const TessikCommand& command : TessikCommands()) {
     std::wstring line = command.word;
-    if (!command.synopsis.empty()) line += std::wstring(wordWidth + 1 - line.size(), L' ') + command.synopsis;
+    const std::wstring synopsis = SynopsisOf(command);
+    if (!synopsis.empty()) line += std::wstring(wordWidth + 1 - line.size(), L' ') + synopsis;
     width = std::max(width, line.size());
     lines.emplace_back(std::move(line), command.summary);
   }
@@ -237,25 +295,47 @@ std::wstring UsageLines() {
   return text;
 }
 
+const std::wstring kHelpLine = L"  tessik help [COMMAND] | COMMAND --help | --version\n";
+
 }  // namespace
+
+const std::vector<Option>& CommonOptions() {
+  static const std::vector<Option> options = {
+      Flag(L"--json", L"one JSON object per operation on standard output, on every path", &Arguments::json),
+      [] {
+        Option quiet = Flag(L"--quiet",
+                            L"no log lines and no progress on standard error; errors are still reported, one line each",
+                            &Arguments::quiet);
+        quiet.shortName = L"-q";
+        return quiet;
+      }(),
+  };
+  return options;
+}
+
+std::wstring SynopsisOf(const TessikCommand& command) {
+  std::wstring synopsis = command.operands;
+  for (const Option& o : command.options) {
+    std::wstring shown = o.name;
+    if (o.hasValue) shown += L" " + std::wstring(o.placeholder);
+    if (!o.required && !o.orAfterDashes) shown = L"[" + shown + L"]";
+    synopsis += (synopsis.empty() ? L"" : L" ") + shown;
+  }
+  return synopsis;
+}
 
 TessikCommand WindowCommandRow(const CommandInfo& command) {
   TessikCommand row{.word = command.word,
-                    .synopsis = SynopsisOf(command),
+                    .options = AnswerOptionsOf(command),
                     .summary = command.summary,
                     .window = &command,
                     .takeWords = NoWords,
-                    .problems = WindowAnswerProblems,
+                    .problems = NoProblems,
                     .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
                       return RunWindowCommand(arguments, codePage, output);
                     }};
-  for (const AnswerOption& o : kAnswerOptions) {
-    if (command.asks.Asks(o.question)) row.options.push_back({o.name, true, true});
-  }
-  row.help = L"Usage: tessik " + row.word + (row.synopsis.empty() ? L"" : L" " + row.synopsis) +
-             L" [--json] [--quiet]\n" + L"As the window's " + command.caption + L" does: " + row.summary +
-             L". Prints the text it gives back, if any.\n\n" + kCommonOptions + (row.options.empty() ? L"" : kNumbers) +
-             kExitCodes;
+  row.about = L"As the window's " + std::wstring(command.caption) + L" does: " + row.summary +
+              L". Prints the text it gives back, if any.";
   return row;
 }
 
@@ -272,13 +352,12 @@ const TessikCommand* TessikCommandOf(std::wstring_view word) {
 }
 
 std::wstring UsageText(const TessikCommand* topic) {
-  if (topic) return topic->help;
+  if (topic) return HelpOf(*topic);
   return L"tessik writes one line of text into a data block of a Tessik dongle and reads it back,\n"
          L"as the window Init TESSIK does: for scripts and for initialising many dongles.\n"
          L"\n"
          L"Usage:\n" +
-         UsageLines() +
-         L"  tessik help [COMMAND] | COMMAND --help | --version\n"
+         UsageLines() + kHelpLine +
          L"\n"
          L"Examples:\n"
          L"  tessik find\n"
@@ -287,9 +366,13 @@ std::wstring UsageText(const TessikCommand* topic) {
          L"  tessik read --uid -1163005939 --block 2 --json\n"
          L"  tessik batch rows.csv --json\n"
          L"  tessik batch rows.csv --check\n"
-         L"\n" +
-         kCommonOptions + kNumbers +
+         L"\n"
+         L"Options of every command, also before its word:\n" +
+         OptionLines(CommonOptions()) + kValueForms + L"Help: --help, -h, -? or /?; the version: --version or -V.\n" +
+         kNumbers +
          L"The results go to standard output. The log lines on standard error are the window's:\n"
          L"they show numbers in hexadecimal as it does, so \"Find: 10 tessik;\" means 16 dongles.\n" +
          kExitCodes;
 }
+
+std::wstring ShortUsage() { return L"Usage:\n" + UsageLines() + kHelpLine; }

@@ -1,8 +1,8 @@
 // tessik's commands, one row each: its word, options, help and what it runs. The word
 // lookup, the option parsing, both helps, the check before the library is loaded and
-// the dispatch are all read from here. The window's commands (app/commands.h) are in it
-// under their list's words: write and read with rows of their own, every other one
-// through the generic runner, with an option for each prompt it asks.
+// the dispatch are all read from here, and each option is a row of its own too. The window's commands (app/commands.h)
+// are in it under their list's words: write and read with rows of their own, every other one through the generic
+// runner, with an option for each prompt it asks.
 #pragma once
 
 #include <map>
@@ -17,23 +17,39 @@
 
 class Output;
 
-// A value is given as --name=value or as the next word, taken as it is, so a UID such as
-// -1163005939 is a value, not an option.
+// An option of a command, one row that the parser, the check before the library is
+// loaded, the synopsis, the usage line and the help are all read from. A value is given
+// as --name=value or as the next word, taken as it is, so a UID such as -1163005939 is a
+// value, not an option. Given twice, an option counts once, with its last value.
 struct Option {
   const wchar_t* name;
   bool hasValue;
   bool required;
+  const wchar_t* placeholder = L"";          // its value in the synopsis: --uid UID
+  std::wstring help = {};                    // its line in the help ...
+  std::wstring range = {};                   // ... and what it may be, said after it in brackets
+  std::wstring Arguments::*value = nullptr;  // where its value goes
+  bool Arguments::*flag = nullptr;           // a flag: set to flagValue when given
+  bool flagValue = true;
+  // Why the value the command got (from the option or elsewhere) cannot be used, or "".
+  std::wstring (*check)(const std::wstring& value, unsigned codePage) = nullptr;
+  const wchar_t* shortName = nullptr;  // -q
+  // Not required, since the value may come after -- instead, but shown as if it were.
+  bool orAfterDashes = false;
 };
+
+// The options every command takes, also before the command's word.
+const std::vector<Option>& CommonOptions();
 
 using GivenOptions = std::map<std::wstring, std::wstring>;
 using Words = std::vector<std::wstring>;
 
 struct TessikCommand {
   std::wstring word;
-  std::vector<Option> options = {};     // besides --json and --quiet, which every command takes
-  std::wstring synopsis = {};           // the general help's usage line: what follows the word ...
-  std::wstring summary = {};            // ... and what it does
-  std::wstring help = {};               // tessik help WORD
+  std::vector<Option> options = {};     // besides the common ones
+  std::wstring operands = {};           // the words that are no options, in the synopsis: FILE
+  std::wstring summary = {};            // the general help's line: what it does
+  std::wstring about = {};              // its help after the usage line: what it does, in full
   const CommandInfo* window = nullptr;  // the window's command it runs, if it runs one
   // Its one word names a CSV file (- for standard input), read and checked whole before
   // the library is loaded: one bad row and nothing is written.
@@ -41,10 +57,13 @@ struct TessikCommand {
   // Takes the words that are no options into arguments: why they are bad usage, or "".
   std::wstring (*takeWords)(Arguments& arguments, const GivenOptions& given, const Words& positional,
                             const Words& afterDashes);
-  // What is wrong with the arguments (and a file's rows), one line each; see UsageProblems.
+  // What is wrong with a file's rows, one line each, besides the options' own checks.
   std::vector<std::wstring> (*problems)(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
   ExitCode (*run)(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
 };
+
+// What follows the word in a usage line: "--uid UID --block N [--hex]".
+std::wstring SynopsisOf(const TessikCommand& command);
 
 // The row of a window's command that has none of the console's own: a required option for
 // each prompt it asks, run by RunWindowCommand.
@@ -58,3 +77,6 @@ const TessikCommand* TessikCommandOf(std::wstring_view word);
 
 // The --help text: of one command, or the general one.
 std::wstring UsageText(const TessikCommand* topic = nullptr);
+
+// What tessik alone prints: the usage line of each command.
+std::wstring ShortUsage();

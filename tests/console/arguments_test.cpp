@@ -153,30 +153,9 @@ const Case kCases[] = {
      false,
      true,
      L"--uid needs a value"},
-    {"RepeatedOption",
-     {L"read", L"--uid", L"1", L"--uid", L"2", L"--block", L"0"},
-     L"help",
-     {},
-     {},
-     {},
-     false,
-     {},
-     false,
-     false,
-     true,
-     L"--uid is given twice"},
-    {"RepeatedFlag",
-     {L"find", L"--json", L"--json"},
-     L"help",
-     {},
-     {},
-     {},
-     false,
-     {},
-     false,
-     false,
-     true,
-     L"--json is given twice"},
+    // Given twice, an option counts once with its last value, as getopt-based tools take it.
+    {"RepeatedOption", {L"read", L"--uid", L"1", L"--uid", L"2", L"--block", L"0"}, L"read", L"2", L"0"},
+    {"RepeatedFlag", {L"find", L"--json", L"--json"}, L"find", {}, {}, {}, false, {}, false, true},
     {"OptionOfAnotherCommand",
      {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"t", L"--hex"},
      L"help",
@@ -361,7 +340,26 @@ const FormCase kForms[] = {
     {"FlagsBeforeTheCommand",
      {L"--json", L"--quiet", L"read", L"--uid", L"1", L"--block", L"2"},
      L"read uid=1 block=2 json quiet"},
-    {"FlagBeforeAndAfter", {L"--json", L"find", L"--json"}, L"error: the option --json is given twice"},
+    {"FlagBeforeAndAfter", {L"--json", L"find", L"--json"}, L"find json"},
+    {"QuietAddedByAWrapper", {L"--quiet", L"batch", L"f.csv", L"--quiet"}, L"batch file=f.csv quiet"},
+    {"LastValueCounts", {L"read", L"--uid", L"1", L"--block=0", L"--uid=2", L"--block", L"3"}, L"read uid=2 block=3"},
+    {"ShortQuiet", {L"-q", L"batch", L"f.csv", L"-q"}, L"batch file=f.csv quiet"},
+    {"ShortHelp", {L"-h"}, L"help"},
+    {"WindowsHelp", {L"/?"}, L"help"},
+    {"WindowsHelpOfACommand", {L"/?", L"write"}, L"help topic=write"},
+    // Before the check of the required options.
+    {"CommandWindowsHelp", {L"write", L"/?"}, L"help topic=write"},
+    {"CommandDashQuestionMark", {L"batch", L"-?"}, L"help topic=batch"},
+    {"HelpSwitchAsAValue",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"/?"},
+     L"write uid=1 block=0 text=/?"},
+    {"HelpSwitchAfterDashes",
+     {L"write", L"--uid", L"1", L"--block", L"0", L"--", L"-?"},
+     L"write uid=1 block=0 text=-?"},
+    {"ShortVersion", {L"-V"}, L"version"},
+    {"VersionInJson", {L"--json", L"--version"}, L"version json"},
+    {"VersionThenJson", {L"--version", L"--json"}, L"version json"},
+    {"VersionThenACommand", {L"--version", L"find"}, L"error: --version takes nothing after it"},
     {"ValueOptionBeforeTheCommand", {L"--uid", L"1", L"read"}, L"error: unknown option '--uid'"},
     {"OptionsBeforeNothing", {L"--quiet"}, L"error: no command given"},
     {"CommandHelp", {L"write", L"--help"}, L"help topic=write"},
@@ -384,6 +382,15 @@ const FormCase kForms[] = {
 INSTANTIATE_TEST_SUITE_P(Conventions, ConventionTest, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<FormCase>& param) { return std::string(param.param.name); });
 
+TEST(ParseArguments, SaysWhenThereIsNoCommandSoThatTheShortUsageIsShown) {
+  for (const std::vector<std::wstring>& words : {std::vector<std::wstring>{}, {L"--quiet"}, {L"-q", L"--json"}}) {
+    const ParsedArguments parsed = ParseArguments(words);
+    EXPECT_FALSE(parsed.arguments.has_value());
+    EXPECT_TRUE(parsed.noCommand) << words.size();
+  }
+  EXPECT_FALSE(ParseArguments({L"erase"}).noCommand);
+}
+
 TEST(ParseArguments, SaysWhetherJsonWasAskedForEvenWhenTheWordsAreBad) {
   EXPECT_TRUE(ParseArguments({L"read", L"--json", L"--uid", L"1"}).json);
   EXPECT_FALSE(ParseArguments({L"read", L"--uid", L"1"}).json);
@@ -403,6 +410,18 @@ TEST(UsageText, DocumentsEveryExitCode) {
   }
 }
 
+// Each help states what --quiet keeps, in a whole sentence.
+TEST(UsageText, SaysWhatQuietKeeps) {
+  std::vector<const TessikCommand*> topics = {nullptr};
+  for (const TessikCommand& command : TessikCommands()) topics.push_back(&command);
+  for (const TessikCommand* const topic : topics) {
+    EXPECT_NE(UsageText(topic).find(L"  no log lines and no progress on standard error; errors are still reported, one "
+                                    L"line each\n"),
+              std::wstring::npos)
+        << testing::PrintToString(topic ? topic->word : L"");
+  }
+}
+
 TEST(UsageText, OpensWithThePurposeAndShowsAnExampleOfEachCommand) {
   const std::wstring usage = UsageText();
   EXPECT_TRUE(usage.starts_with(L"tessik writes one line of text into a data block of a Tessik dongle"));
@@ -413,7 +432,7 @@ TEST(UsageText, OpensWithThePurposeAndShowsAnExampleOfEachCommand) {
   EXPECT_NE(usage.find(L"\"Find: 10 tessik;\" means 16 dongles"), std::wstring::npos);
   // Each command's own help starts with its usage line.
   for (const TessikCommand& command : TessikCommands()) {
-    EXPECT_TRUE(UsageText(&command).starts_with(L"Usage: tessik " + command.word + L" ")) << command.help;
+    EXPECT_TRUE(UsageText(&command).starts_with(L"Usage: tessik " + command.word + L" ")) << UsageText(&command);
   }
 }
 

@@ -41,6 +41,15 @@ const Case kCases[] = {
     {"HeaderOnly", "uid,block,text\n"},
     {"EmptyRowsAndSpaceLinesSkipped", "uid,block,text\n,,\n  \n\t\r\n1,0,a\n,,\r\n\"\",,\n", {{5, L"1", L"0", L"a"}}},
 
+    // As spreadsheets save them: the header in another case or padded, empty columns at the end.
+    {"HeaderInAnyCaseWithSpaces", "UID, Block ,\"TEXT \"\n1,0,a\n", {{2, L"1", L"0", L"a"}}},
+    {"EmptyColumnsAtTheEnd",
+     "uid,block,text,,\r\n1,0,a,,,\r\n2,1,,\r\n3,2,\"\",\"\"\r\n",
+     {{2, L"1", L"0", L"a"}, {3, L"2", L"1", L""}, {4, L"3", L"2", L""}}},
+    {"ColumnAfterTheHeader", "uid,block,text,notes\n1,0,a\n", {}, 1, L"the header has a column 'notes' after"},
+    {"ColumnAfterARow", "uid,block,text\n1,0,a,,b\n", {}, 2, L"found 5; column 4 holds ''"},
+    {"NonEmptyColumnAfterARow", "uid,block,text,,\n1,0,a,note\n", {}, 2, L"found 4; column 4 holds 'note'"},
+
     {"Empty", "", {}, 1, L"header line uid,block,text is missing"},
     {"MissingHeader", "1,0,a\n", {}, 1, L"header line uid,block,text is missing"},
     {"OtherHeader", "uid,text,block\n1,0,a\n", {}, 1, L"header"},

@@ -207,7 +207,7 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   arguments.file = L"rows.csv";
   EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
   const std::vector<std::wstring> expected = {
-      L"line 3: read back \"stored\", not the text written",
+      L"rows.csv: line 3: read back \"stored\", not the text written",
       L"3 written, 1 failed",
   };
   EXPECT_EQ(output.log, expected);
@@ -420,21 +420,25 @@ const JsonCase kJsonCases[] = {
      {},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
-      L"true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
-      L"false,"
-      L"\"message\":\"read back \\\"stored\\\", not the text written\"}"}},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\","
+      L"\"outcome\":\"written\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"read\":"
+      L"\"stored\","
+      L"\"outcome\":\"failed\",\"ok\":false,\"message\":\"read back \\\"stored\\\", not the text written\"}",
+      L"{\"command\":\"batch\",\"summary\":true,\"written\":1,\"failed\":1,\"notDone\":0,\"interrupted\":false,"
+      L"\"ok\":false}"}},
     {"BatchCheck",
      L"batch",
      {L"--check"},
      Stored(),
      {},
-     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\",\"ok\":"
-      L"true}",
-      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"ok\":"
-      L"false,"
-      L"\"message\":\"reads \\\"stored\\\", not the row's text\"}"}},
+     {L"{\"command\":\"batch\",\"uid\":5,\"block\":1,\"result\":0,\"hid\":4660,\"line\":2,\"text\":\"stored\","
+      L"\"outcome\":\"match\",\"ok\":true}",
+      L"{\"command\":\"batch\",\"uid\":6,\"block\":2,\"result\":0,\"hid\":4660,\"line\":3,\"text\":\"other\",\"read\":"
+      L"\"stored\","
+      L"\"outcome\":\"differ\",\"ok\":false,\"message\":\"reads \\\"stored\\\", not the row's text\"}",
+      L"{\"command\":\"batch\",\"summary\":true,\"match\":1,\"differ\":1,\"failed\":0,\"notDone\":0,"
+      L"\"interrupted\":false,\"ok\":false}"}},
     {"BatchNotLoaded",
      L"batch",
      {},
@@ -456,10 +460,46 @@ TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
   RecordingOutput output;
   const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n7,3,stored\n");
   EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch);
-  EXPECT_EQ(output.log, (std::vector<std::wstring>{L"line 3: reads \"stored\", not the row's text",
+  EXPECT_EQ(output.log, (std::vector<std::wstring>{L"rows.csv: line 3: reads \"stored\", not the row's text",
                                                    L"2 match, 1 differ, 0 failed"}));
   for (const fake::Call& call : fake::Library().calls) EXPECT_NE(call.name, "TSK_Write") << call.Describe();
   EXPECT_EQ(Count(fake::ReadCall(7, 2)), 1u);
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
+  fake::Reset();
+}
+
+// Dongle 9 is not attached.
+std::int32_t TSK_API OpenAllBut9(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
+  if (uid == 9) {
+    fake::Call call;
+    call.name = "TSK_Open";
+    call.numbers = {mode, uid};
+    call.result = -1;
+    fake::Library().calls.push_back(call);
+    return -1;
+  }
+  return fake::TSK_Open(mode, uid, hardwareId);
+}
+
+TEST(RunBatch, CheckCountsARowThatCannotBeReadAsFailedNotAsDiffering) {
+  Install(Stored());
+  ::TSK_Open = &OpenAllBut9;
+  Arguments arguments;
+  arguments.command = TessikCommandOf(L"batch");
+  arguments.file = L"rows.csv";
+  arguments.check = true;
+  arguments.json = true;
+  RecordingOutput output;
+  const ParsedBatchFile file = ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n9,3,stored\n");
+  EXPECT_EQ(RunBatch(arguments, file, kLatin1CodePage, output), ExitCode::Mismatch) << "the worst of 4 and 1";
+  EXPECT_EQ(output.log, (std::vector<std::wstring>{L"rows.csv: line 3: reads \"stored\", not the row's text",
+                                                   L"rows.csv: line 4: TSK_Open failed with error -1 (FFFFFFFF)",
+                                                   L"1 match, 1 differ, 1 failed"}));
+  ASSERT_EQ(output.results.size(), 4u);
+  EXPECT_NE(output.results[2].find(L"\"outcome\":\"failed\",\"ok\":false,"), std::wstring::npos);
+  EXPECT_EQ(output.results[3],
+            L"{\"command\":\"batch\",\"summary\":true,\"match\":1,\"differ\":1,\"failed\":1,"
+            L"\"notDone\":0,\"interrupted\":false,\"ok\":false}");
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
@@ -487,7 +527,7 @@ TEST(Quiet, LeavesOutTheLogButSaysWhatFailed) {
   RecordingOutput batch;
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,1,stored\n6,2,other\n"), kLatin1CodePage, batch),
             ExitCode::Mismatch);
-  EXPECT_EQ(batch.log, std::vector<std::wstring>{L"line 3: read back \"stored\", not the text written"});
+  EXPECT_EQ(batch.log, std::vector<std::wstring>{L"rows.csv: line 3: read back \"stored\", not the text written"});
   fake::Reset();
 }
 

@@ -73,7 +73,7 @@ TEST(RunBatch, WithNoDongleEveryRowCountsAgainAndOpensNothing) {
   EXPECT_EQ(RunBatch(arguments, ParseBatchFile("uid,block,text\n5,0,a\n5,1,a\n"), kLatin1CodePage, output),
             ExitCode::LibraryError);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Find", "Find"}));
-  EXPECT_EQ(output.log.front(), L"line 2: no dongle is attached");
+  EXPECT_EQ(output.log.front(), L"rows.csv: line 2: no dongle is attached");
   fake::Reset();
 }
 

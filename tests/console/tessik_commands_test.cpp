@@ -79,8 +79,8 @@ TEST(WindowCommandRow, HasARequiredOptionForEachPromptAndAHelpOfItsOwn) {
       options.emplace_back(o.name);
     }
     EXPECT_EQ(options, c.options);
-    EXPECT_TRUE(row.help.starts_with(c.usage)) << testing::PrintToString(row.help);
-    EXPECT_NE(row.help.find(L"6  the program itself failed"), std::wstring::npos);
+    EXPECT_TRUE(UsageText(&row).starts_with(c.usage)) << testing::PrintToString(UsageText(&row));
+    EXPECT_NE(UsageText(&row).find(L"6  the program itself failed"), std::wstring::npos);
   }
 }
 
@@ -164,6 +164,55 @@ TEST(WindowCommandRow, ChecksTheAnswersOfItsPromptsOnly) {
   EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage), std::vector<std::wstring>{});
 }
 
+// A new option is one row: the synopsis, the usage line, its help line with its range
+// and the check before the library is loaded all come from it.
+std::wstring CountProblem(const std::wstring& value, unsigned) {
+  return value.find_first_not_of(L"0123456789") == std::wstring::npos ? L"" : L"'" + value + L"' is no count";
+}
+
+TEST(OptionRows, GiveTheSynopsisTheUsageLineTheHelpAndTheCheck) {
+  TessikCommand row = WindowCommandRow(kPeek);
+  row.options.push_back({.name = L"--retries",
+                         .hasValue = true,
+                         .required = false,
+                         .placeholder = L"N",
+                         .help = L"how often to try again",
+                         .range = L"0 to 9",
+                         .value = &Arguments::file,
+                         .check = CountProblem});
+  row.options.push_back(
+      {.name = L"--dry", .hasValue = false, .required = false, .help = L"opens nothing", .shortName = L"-d"});
+  EXPECT_EQ(SynopsisOf(row), L"--uid UID --block N [--retries N] [--dry]");
+  const std::wstring help = UsageText(&row);
+  EXPECT_TRUE(help.starts_with(L"Usage: tessik peek --uid UID --block N [--retries N] [--dry] [--json] [--quiet]\n"))
+      << testing::PrintToString(help);
+  for (const wchar_t* line : {L"\n  --uid UID    the UID of the dongle to open (a 32-bit integer)\n",
+                              L"\n  --retries N  how often to try again (0 to 9)\n",
+                              L"\n  -d, --dry    opens nothing\n", L"\n  -q, --quiet  no log lines"}) {
+    EXPECT_NE(help.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line)) << "\n"
+                                                   << testing::PrintToString(help);
+  }
+  Arguments arguments;
+  arguments.command = &row;
+  arguments.uid = L"1";
+  arguments.block = L"x";
+  arguments.file = L"3x";
+  EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage),
+            (std::vector<std::wstring>{L"--block: 'x' is not a valid integer value.", L"--retries: '3x' is no count"}));
+}
+
+TEST(OptionRows, OfEveryCommandAreInItsSynopsisAndHelp) {
+  for (const TessikCommand& command : TessikCommands()) {
+    const std::wstring help = UsageText(&command);
+    for (const Option& o : command.options) {
+      EXPECT_NE(SynopsisOf(command).find(o.name), std::wstring::npos) << testing::PrintToString(command.word);
+      EXPECT_NE(help.find(std::wstring(o.name) + L" "), std::wstring::npos) << testing::PrintToString(command.word);
+      EXPECT_FALSE(o.help.empty()) << testing::PrintToString(std::wstring(o.name));
+      EXPECT_NE(help.find(o.help), std::wstring::npos) << testing::PrintToString(std::wstring(o.name));
+    }
+  }
+}
+
 }  // namespace
 
 // The help states the text limit the commands hold a text to, however its lines are wrapped.
@@ -172,8 +221,8 @@ TEST(TessikHelp, StatesTheTextLimitOfTheCommandsThatTakeAText) {
   for (const wchar_t* word : {L"write", L"batch"}) {
     const TessikCommand* command = TessikCommandOf(word);
     ASSERT_NE(command, nullptr) << testing::PrintToString(std::wstring(word));
-    std::wstring help = command->help;
+    std::wstring help = UsageText(command);
     std::replace(help.begin(), help.end(), L'\n', L' ');
-    EXPECT_NE(help.find(limit), std::wstring::npos) << testing::PrintToString(command->help);
+    EXPECT_NE(help.find(limit), std::wstring::npos) << testing::PrintToString(UsageText(command));
   }
 }

@@ -188,7 +188,7 @@ TEST(Tessik, ReportsALostReportOfAFailureWith5) {
   };
   const Lost cases[] = {
       {{L"read", L"--uid", L"99", L"--block", L"0", L"--json"}, 1, "ERROR: FFFFFFFF"},
-      {{L"batch", L"..\\rows.csv", L"--json"}, 1, "line 3: TSK_Open failed with error -1"},
+      {{L"batch", L"..\\rows.csv", L"--json"}, 1, "..\\rows.csv: line 3: TSK_Open failed with error -1"},
       {{L"read", L"--json", L"--uid", L"1"}, 2, "'read' needs the option --block"},
   };
   for (const Lost& c : cases) {
@@ -242,6 +242,11 @@ const ExitCase kExitCases[] = {
     {"FindJson", {L"find", L"--json"}, 0, "{\"command\":\"find\",\"result\":4,\"ok\":true}\n", "Find: 4 tessik;"},
     {"Help", {L"--help"}, 0, "", ""},
     {"Version", {L"--version"}, 0, "tessik 1.0.0\n", ""},
+    {"VersionInJson", {L"--json", L"-V"}, 0, "{\"command\":\"version\",\"version\":\"1.0.0\",\"ok\":true}\n", ""},
+    {"HelpTheWindowsWay", {L"/?"}, 0, "", ""},
+    {"HelpOfACommandTheWindowsWay", {L"write", L"/?"}, 0, "", ""},
+    // A wrapper that adds --quiet to what its caller gave.
+    {"FlagGivenTwice", {L"-q", L"find", L"--quiet"}, 0, "4\n", ""},
     {"FindNone", {L"find"}, 1, "0\n", "ERROR: Not found any tessik", kHeader},
     {"FindForcedError",
      {L"find"},
@@ -269,7 +274,7 @@ const ExitCase kExitCases[] = {
          "\"TSK_Read failed with error -5 (FFFFFFFB)\"}\n",
      ""},
     {"BadUsage", {L"write", L"--uid", L"1", L"--text", L"t"}, 2, "", "tessik: 'write' needs the option --block"},
-    {"NoCommand", {}, 2, "", "no command given"},
+    {"NoCommand", {}, 2, "", "tessik: no command given\nUsage:\n  tessik find "},
     {"BadUsageInJson",
      {L"read", L"--json", L"--uid", L"1"},
      2,
@@ -335,7 +340,7 @@ TEST_P(ExitCodes, TellTheScriptWhatHappened) {
   }
   const TessikResult result = tessik.Run(c.words);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  if (std::string(c.name) == "Help") {
+  if (std::string(c.name).starts_with("Help")) {
     EXPECT_NE(result.out.find("Exit codes:\n  0  success"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out, c.out);
@@ -390,18 +395,24 @@ TEST(Batch, WritesAndVerifies200RowsAndReportsEachFailedOne) {
   }
   tessik.WriteFile(L"rows.csv", csv);
 
-  const TessikResult result = tessik.Run({L"batch", (tessik.Folder().Root() / L"rows.csv").wstring(), L"--json"});
+  const std::wstring file = (tessik.Folder().Root() / L"rows.csv").wstring();
+  const TessikResult result = tessik.Run({L"batch", file, L"--json"});
   EXPECT_EQ(result.exitCode, 4u) << "a mismatch is the worst failure";
   // Row n is on line n + 1, after the header.
   const std::vector<std::string> err = LinesOf(result.err);
   const std::vector<std::string> expectedErr = {
-      "line 41: TSK_Open failed with error -1 (FFFFFFFF)",
-      "line 151: read back \"\", not the text written",
+      gui::Narrow(file) + ": line 41: TSK_Open failed with error -1 (FFFFFFFF)",
+      gui::Narrow(file) + ": line 151: read back \"\", not the text written",
       "198 written, 2 failed",
   };
   EXPECT_EQ(err, expectedErr);
   const std::vector<std::string> json = LinesOf(result.out);
-  ASSERT_EQ(json.size(), 200u);
+  ASSERT_EQ(json.size(), 201u) << "a row each, and the summary";
+  EXPECT_EQ(json[200],
+            "{\"command\":\"batch\",\"summary\":true,\"written\":198,\"failed\":2,\"notDone\":0,"
+            "\"interrupted\":false,\"ok\":false}");
+  EXPECT_NE(json[unknownUidRow - 1].find("\"outcome\":\"failed\",\"ok\":false,"), std::string::npos)
+      << json[unknownUidRow - 1];
   EXPECT_NE(json[149].find("\"uid\":5,\"block\":0,\"result\":0,"), std::string::npos) << json[149];
   EXPECT_NE(json[149].find("\"ok\":false"), std::string::npos) << json[149];
   EXPECT_NE(json[0].find("\"ok\":true"), std::string::npos) << json[0];
@@ -470,12 +481,12 @@ TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
 
   const TessikResult check = tessik.Run({L"batch", L"..\\rows.csv", L"--check", L"--json"});
   EXPECT_EQ(check.exitCode, 4u) << check.err;
-  EXPECT_EQ(LinesOf(check.err),
-            (std::vector<std::string>{"line 3: reads \"changed\", not the row's text", "2 match, 1 differ, 0 failed"}));
+  EXPECT_EQ(LinesOf(check.err), (std::vector<std::string>{"..\\rows.csv: line 3: reads \"changed\", not the row's text",
+                                                          "2 match, 1 differ, 0 failed"}));
   const std::vector<std::string> json = LinesOf(check.out);
-  ASSERT_EQ(json.size(), 3u);
+  ASSERT_EQ(json.size(), 4u);
   EXPECT_NE(json[1].find("\"uid\":2,\"block\":2,\"result\":0,\"hid\":1002,\"line\":3,"), std::string::npos) << json[1];
-  EXPECT_NE(json[1].find("\"ok\":false"), std::string::npos) << json[1];
+  EXPECT_NE(json[1].find("\"read\":\"changed\",\"outcome\":\"differ\",\"ok\":false"), std::string::npos) << json[1];
   const std::vector<std::string> journal = ReadLines(tessik.JournalPath());
   std::size_t reads = 0;
   for (const std::string& line : journal) {
@@ -484,6 +495,48 @@ TEST(Batch, CheckFindsTheChangedRowAndNeverWrites) {
   }
   EXPECT_EQ(reads, 3u);
   EXPECT_EQ(UnbalancedHandles(journal), "");
+}
+
+// A row that cannot be read (an unknown UID) is failed, not differing: the counts, the
+// exit code and each row's outcome keep them apart.
+TEST(Batch, CheckCountsAFailedRowApartFromDifferingOnes) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"rows.csv", kThreeRows);
+  ASSERT_EQ(tessik.Run({L"batch", L"..\\rows.csv"}).exitCode, 0u);
+  ASSERT_EQ(tessik.Run({L"write", L"--uid", L"2", L"--block", L"2", L"--text", L"changed"}).exitCode, 0u);
+  struct CheckCase {
+    std::string moreRows;
+    bool changedRow;
+    DWORD exitCode;
+    std::string summary;
+  };
+  const CheckCase cases[] = {
+      {"99,2,unknown\r\n", true, 4, "2 match, 1 differ, 1 failed"},
+      {"99,2,unknown\r\n", false, 1, "3 match, 0 differ, 1 failed"},
+  };
+  for (const CheckCase& c : cases) {
+    std::string rows = kThreeRows;
+    if (!c.changedRow) rows.replace(rows.find("second"), 6, "changed");
+    tessik.WriteFile(L"check.csv", rows + c.moreRows);
+    const TessikResult check = tessik.Run({L"batch", L"--check", L"..\\check.csv", L"--json"});
+    EXPECT_EQ(check.exitCode, c.exitCode) << check.err;
+    const std::vector<std::string> err = LinesOf(check.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), c.summary);
+    EXPECT_NE(check.err.find("..\\check.csv: line 5: TSK_Open failed with error -1 (FFFFFFFF)"), std::string::npos)
+        << check.err;
+    const std::vector<std::string> json = LinesOf(check.out);
+    ASSERT_EQ(json.size(), 5u);
+    EXPECT_NE(json[3].find("\"line\":5,\"text\":\"unknown\",\"outcome\":\"failed\",\"ok\":false"), std::string::npos)
+        << json[3];
+    EXPECT_NE(json[1].find(c.changedRow ? "\"outcome\":\"differ\"" : "\"outcome\":\"match\""), std::string::npos)
+        << json[1];
+    EXPECT_NE(json[4].find(c.changedRow ? "\"match\":2,\"differ\":1,\"failed\":1,"
+                                        : "\"match\":3,\"differ\":0,\"failed\":1,"),
+              std::string::npos)
+        << json[4];
+  }
 }
 
 // The fixture library logs every call it gets; its reads all give "fixture".

@@ -105,8 +105,12 @@ def main():
         written = int(summary.group(1))
         if not 0 < written < ROWS or int(stopped.group(2)) != ROWS - written or int(stopped.group(1)) != written + 2:
             fail("the counts do not add up: %r" % err[-2:])
-        if len(out) != written or not all('"ok":true' in line for line in out):
-            fail("%d JSON rows for %d written" % (len(out), written))
+        rows, summary_object = out[:-1], out[-1] if out else ""
+        if len(rows) != written or not all('"ok":true' in line for line in rows):
+            fail("%d JSON rows for %d written" % (len(rows), written))
+        if ('"summary":true,"written":%d,"failed":0,"notDone":%d,"interrupted":true,"ok":false' % (
+                written, ROWS - written)) not in summary_object:
+            fail("the JSON summary is %r" % summary_object)
         # Each row done is written once and read back once; nothing of the next row was begun.
         for entry in ("TSK_Write", "TSK_Read"):
             count = sum(line.startswith(entry + " ") for line in calls)
