@@ -147,9 +147,11 @@ class Bench:
             pid = program_process(self.state)
         if pid is None:
             raise Failed("no tessik.exe process to signal")
-        if sig == signal.SIGKILL:
-            self.killed.add(pid)
         os.kill(pid, sig)
+        if sig == signal.SIGKILL:
+            # The journal names processes by their Windows pid: so far only the station's.
+            with open(self.journal, encoding="utf-8", errors="replace") as f:
+                self.killed |= {int(p) for p in re.findall(r"pid=(\d+)", f.read())}
 
     def wait(self):
         try:
