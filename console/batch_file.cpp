@@ -1,6 +1,8 @@
 #include "console/batch_file.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "console/csv.h"
 
@@ -8,7 +10,8 @@ namespace {
 
 ParsedBatchFile Failed(std::size_t line, std::wstring reason) { return {{}, BatchFileError{line, std::move(reason)}}; }
 
-const std::vector<std::wstring> kColumns = {L"uid", L"block", L"text"};
+// Constant-initialised: a row parsed during another file's static initialisation sees it.
+constexpr std::array<std::wstring_view, 3> kColumns = {L"uid", L"block", L"text"};
 
 // Whether the first count fields are the columns' names, in any case and with spaces around.
 bool IsHeader(const CsvRecord& record, std::size_t count) {

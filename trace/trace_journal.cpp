@@ -89,7 +89,8 @@ void OpenJournal() noexcept {
     journalPath[0] = L'\0';
     return;
   }
-  turns = OpenTurns(journalPath);
+  // Only a file on a disk has an end that two writers can both land on (not NUL, a pipe).
+  if (GetFileType(journal) == FILE_TYPE_DISK) turns = OpenTurns(journalPath);
 }
 
 void CloseJournal() noexcept {

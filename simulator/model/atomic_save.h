@@ -1,6 +1,8 @@
 // Replacing a file's content in one step.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,9 @@ namespace tessik::sim {
 // so a crash or a failing write leaves the old file intact, never a half one.
 // Call it holding path's lock: the temporary name is the same for every process, so
 // one left by a process killed mid-save is simply overwritten by the next save.
-bool SaveAtomically(FileSystem& files, const std::string& path, std::string_view content, std::string& error);
+// lastWrite, when given, becomes the new file's last-write time.
+bool SaveAtomically(FileSystem& files, const std::string& path, std::string_view content, std::string& error,
+                    std::optional<std::uint64_t> lastWrite = std::nullopt);
 
 std::string TemporaryPathFor(const std::string& path);
 

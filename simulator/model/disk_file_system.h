@@ -15,6 +15,11 @@ class DiskFileSystem : public FileSystem {
   bool RenameFile(const std::string& from, const std::string& to, std::string& error) override;
   void RemoveFile(const std::string& path) noexcept override;
   Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override;
+  std::optional<FileStamp> StampOf(const std::string& path) override;
+  std::uint64_t Now() override;
+  bool SetLastWriteTime(const std::string& path, std::uint64_t time) override;
+  std::optional<std::uint64_t> SaveCount(const std::string& path) override;
+  bool CountSave(const std::string& path) override;
 };
 
 }  // namespace tessik::sim

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,16 @@ struct ReadResult {
   Status status = Status::Failed;
   std::string content;
   std::string error;  // why, when Failed
+};
+
+// What tells one version of a file from another without reading it. Times are in 100 ns
+// units on the clock of FileSystem::Now.
+struct FileStamp {
+  std::uint64_t lastWrite = 0;
+  std::uint64_t creation = 0;
+  std::uint64_t size = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // Held while it lives: nobody else, in any process, holds the lock of the same path.
@@ -52,6 +64,18 @@ class FileSystem {
   // at most wait for it: concurrent readers and writers only see whole lines.
   enum class Appended { Yes, Busy, Failed };  // Busy: no turn within wait, nothing written
   virtual Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) = 0;
+
+  // The file's stamp; nullopt when it is missing or cannot be asked.
+  virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;
+  // Now, on the clock that file times are taken from.
+  virtual std::uint64_t Now() = 0;
+  virtual bool SetLastWriteTime(const std::string& path, std::uint64_t time) = 0;
+  // How many saves of path every process has made while any of them used it (shared between
+  // processes; starts again at 0 when the last process using it is gone). Call with path's lock held.
+  // nullopt when it cannot be kept.
+  virtual std::optional<std::uint64_t> SaveCount(const std::string& path) = 0;
+  // False when the count could not be kept up: other processes may then miss this save by the count.
+  virtual bool CountSave(const std::string& path) = 0;
 };
 
 }  // namespace tessik::sim

@@ -28,7 +28,7 @@ Simulator::Simulator(FileSystem& files, Journal& journal) : files_(files), journ
 void Simulator::SetStatePath(std::string path) { statePath_ = std::move(path); }
 
 std::variant<LockedState, ErrorCode> Simulator::Load() {
-  auto loaded = LoadLocked(files_, statePath_);
+  auto loaded = LoadLocked(files_, statePath_, &cache_);
   if (const auto* failure = std::get_if<StoreFailure>(&loaded)) {
     journal_.Note(failure->message);
     return failure->code;
@@ -37,7 +37,7 @@ std::variant<LockedState, ErrorCode> Simulator::Load() {
 }
 
 bool Simulator::Save(LockedState& locked) {
-  const std::string error = SaveLocked(files_, statePath_, locked);
+  const std::string error = SaveLocked(files_, statePath_, locked, &cache_);
   if (!error.empty()) {
     journal_.Note(error);
     return false;

@@ -98,4 +98,52 @@ FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::st
   return out.flush() ? Appended::Yes : Appended::Failed;
 }
 
+namespace {
+
+// 100 ns units since the file clock's epoch, as file times are.
+std::uint64_t Ticks(std::filesystem::file_time_type time) {
+  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<Ticks100ns>(time.time_since_epoch()).count());
+}
+
+std::filesystem::file_time_type FromTicks(std::uint64_t ticks) {
+  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+  return std::filesystem::file_time_type(std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+      Ticks100ns(static_cast<std::int64_t>(ticks))));
+}
+
+// One process only, as Lock: the model's tests run in one.
+std::mutex saveCountGuard;
+std::map<std::string, std::uint64_t> saveCounts;
+
+}  // namespace
+
+std::optional<FileStamp> DiskFileSystem::StampOf(const std::string& path) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(ToPath(path), ec);
+  if (ec) return std::nullopt;
+  const auto size = std::filesystem::file_size(ToPath(path), ec);
+  if (ec) return std::nullopt;
+  return FileStamp{Ticks(written), 0, size};
+}
+
+std::uint64_t DiskFileSystem::Now() { return Ticks(std::filesystem::file_time_type::clock::now()); }
+
+bool DiskFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
+  std::error_code ec;
+  std::filesystem::last_write_time(ToPath(path), FromTicks(time), ec);
+  return !ec;
+}
+
+std::optional<std::uint64_t> DiskFileSystem::SaveCount(const std::string& path) {
+  const std::lock_guard lock(saveCountGuard);
+  return saveCounts[path];
+}
+
+bool DiskFileSystem::CountSave(const std::string& path) {
+  const std::lock_guard lock(saveCountGuard);
+  ++saveCounts[path];
+  return true;
+}
+
 }  // namespace tessik::sim

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "runtime/unique_handle.h"
 #include "win32/utf8.h"
@@ -67,42 +69,164 @@ std::wstring LockName(const std::wstring& path) {
 // Owning the mutex while it lives; the system releases it when its thread or process ends.
 class MutexLock : public FileLock {
  public:
-  explicit MutexLock(UniqueHandle mutex) noexcept : mutex_(std::move(mutex)) {}
+  // own: a mutex opened for this lock alone, closed with it; otherwise one that is kept.
+  MutexLock(HANDLE mutex, bool own) noexcept : mutex_(mutex), owned_(own ? mutex : nullptr) {}
   ~MutexLock() override {
-    if (owned) ReleaseMutex(mutex_.Get());
+    if (held) ReleaseMutex(mutex_);
   }
-  HANDLE Get() const noexcept { return mutex_.Get(); }
-  bool owned = false;
+  HANDLE Get() const noexcept { return mutex_; }
+  bool held = false;
 
  private:
-  UniqueHandle mutex_;
+  HANDLE mutex_;
+  UniqueHandle owned_;
 };
+
+NamedObjectAttempt<HANDLE> Outcome(HANDLE handle) {
+  const DWORD code = handle != nullptr ? ERROR_SUCCESS : GetLastError();
+  const NamedObjectError error = handle != nullptr              ? NamedObjectError::None
+                                 : code == ERROR_ACCESS_DENIED  ? NamedObjectError::AccessDenied
+                                 : code == ERROR_FILE_NOT_FOUND ? NamedObjectError::NotFound
+                                                                : NamedObjectError::Other;
+  return {handle, error};
+}
+
+HANDLE CreateOrOpenMutex(const std::wstring& name) {
+  return CreateOrOpenNamedObject(
+             [&] { return Outcome(CreateMutexW(nullptr, FALSE, name.c_str())); },
+             [&] { return Outcome(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())); })
+      .handle;
+}
+
+// The count of saves, in memory shared by every process that has it open.
+struct SaveCounter {
+  UniqueHandle mapping;
+  volatile std::uint64_t* count = nullptr;
+  SaveCounter() = default;
+  SaveCounter(SaveCounter&& other) noexcept : mapping(std::move(other.mapping)), count(other.count) {
+    other.count = nullptr;
+  }
+  SaveCounter& operator=(SaveCounter&&) = delete;
+  ~SaveCounter() {
+    if (count != nullptr) UnmapViewOfFile(const_cast<std::uint64_t*>(count));
+  }
+};
+
+SaveCounter OpenSaveCounter(const std::wstring& name) {
+  SaveCounter counter;
+  counter.mapping =
+      UniqueHandle(CreateOrOpenNamedObject(
+                       [&] {
+                         return Outcome(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                           sizeof(std::uint64_t), name.c_str()));
+                       },
+                       [&] { return Outcome(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str())); })
+                       .handle);
+  if (counter.mapping.Valid()) {
+    counter.count = static_cast<volatile std::uint64_t*>(
+        MapViewOfFile(counter.mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(std::uint64_t)));
+  }
+  return counter;
+}
+
+// The named objects of the state file (and the journal), kept open while the process uses the
+// library: opening them anew costs round trips to the system at every call. A mutex kept open
+// is no lock held, and the save count must outlive this process's cached state.
+class KeptObjects {
+ public:
+  static constexpr std::size_t kMostPaths = 16;  // more: opened per call, as before
+
+  // The kept mutex of that name, or nullptr when none can be kept (then open one for the call).
+  HANDLE Mutex(const std::wstring& name) {
+    const std::unique_lock guard(guard_, std::try_to_lock);  // never waits: DllMain may call at process exit
+    if (!guard.owns_lock()) return nullptr;
+    if (const auto found = mutexes_.find(name); found != mutexes_.end()) return found->second.Get();
+    if (mutexes_.size() >= kMostPaths) return nullptr;
+    UniqueHandle mutex(CreateOrOpenMutex(name));
+    if (!mutex.Valid()) return nullptr;
+    return mutexes_.emplace(name, std::move(mutex)).first->second.Get();
+  }
+
+  volatile std::uint64_t* SaveCount(const std::wstring& name) {
+    const std::unique_lock guard(guard_, std::try_to_lock);
+    if (!guard.owns_lock()) return nullptr;
+    if (const auto found = counters_.find(name); found != counters_.end()) return found->second.count;
+    if (counters_.size() >= kMostPaths) return nullptr;
+    SaveCounter counter = OpenSaveCounter(name);
+    if (counter.count == nullptr) return nullptr;
+    return counters_.emplace(name, std::move(counter)).first->second.count;
+  }
+
+ private:
+  std::mutex guard_;
+  std::map<std::wstring, UniqueHandle> mutexes_;
+  std::map<std::wstring, SaveCounter> counters_;
+};
+
+KeptObjects& Kept() {
+  static KeptObjects objects;
+  return objects;
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
 }  // namespace
 
 LockResult DiskFileSystem::Lock(const std::string& path, std::chrono::milliseconds timeout) {
   const std::wstring name = LockName(Widen(path));
-  const auto outcome = [](HANDLE handle) {
-    const DWORD code = handle != nullptr ? ERROR_SUCCESS : GetLastError();
-    const NamedObjectError error = handle != nullptr              ? NamedObjectError::None
-                                   : code == ERROR_ACCESS_DENIED  ? NamedObjectError::AccessDenied
-                                   : code == ERROR_FILE_NOT_FOUND ? NamedObjectError::NotFound
-                                                                  : NamedObjectError::Other;
-    return NamedObjectAttempt<HANDLE>{handle, error};
-  };
-  const auto attempt = CreateOrOpenNamedObject(
-      [&] { return outcome(CreateMutexW(nullptr, FALSE, name.c_str())); },
-      [&] { return outcome(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())); });
-  UniqueHandle mutex(attempt.handle);
-  if (!mutex.Valid()) return {LockResult::Status::Failed, nullptr, LastErrorText()};
-  auto lock = std::make_unique<MutexLock>(std::move(mutex));
+  HANDLE mutex = Kept().Mutex(name);
+  const bool own = mutex == nullptr;
+  if (own) mutex = CreateOrOpenMutex(name);
+  if (mutex == nullptr) return {LockResult::Status::Failed, nullptr, LastErrorText()};
+  auto lock = std::make_unique<MutexLock>(mutex, own);
   switch (WaitForSingleObject(lock->Get(), static_cast<DWORD>(timeout.count()))) {
     // Abandoned: its holder ended during a call. Saves rename a whole file, so what it left is whole.
     case WAIT_OBJECT_0:
-    case WAIT_ABANDONED: lock->owned = true; return {LockResult::Status::Ok, std::move(lock), {}};
+    case WAIT_ABANDONED: lock->held = true; return {LockResult::Status::Ok, std::move(lock), {}};
     case WAIT_TIMEOUT: return {LockResult::Status::TimedOut, nullptr, {}};
     default: return {LockResult::Status::Failed, nullptr, LastErrorText()};
   }
+}
+
+std::optional<FileStamp> DiskFileSystem::StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return FileStamp{Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime),
+                   (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+std::uint64_t DiskFileSystem::Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return Ticks(now);
+}
+
+bool DiskFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
+  UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  return file.Valid() && SetFileTime(file.Get(), nullptr, nullptr, &written);
+}
+
+std::optional<std::uint64_t> DiskFileSystem::SaveCount(const std::string& path) {
+  const volatile std::uint64_t* count = Kept().SaveCount(LockName(Widen(path)) + L"-saves");
+  if (count == nullptr) return std::nullopt;
+  return *count;
+}
+
+bool DiskFileSystem::CountSave(const std::string& path) {
+  const std::wstring name = LockName(Widen(path)) + L"-saves";
+  if (volatile std::uint64_t* count = Kept().SaveCount(name)) {
+    *count = *count + 1;  // under the lock: no other process touches it meanwhile
+    return true;
+  }
+  const SaveCounter counter = OpenSaveCounter(name);
+  if (counter.count == nullptr) return false;
+  *counter.count = *counter.count + 1;
+  return true;
 }
 
 ReadResult DiskFileSystem::ReadFile(const std::string& path) {

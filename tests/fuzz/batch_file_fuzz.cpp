@@ -1,6 +1,7 @@
 // Coverage-guided fuzzing of the batch file reader: no crash, no undefined behaviour; a
-// file is rows or one error, never both; and every row read, written again as the
-// format requires, reads back the same, quoted only where it must be or quoted always.
+// file is rows or one error, never both. Rows written as the format requires read back
+// the same, quoted only where they must be or quoted always: the rows the input spells
+// (a line each, fields apart by U+001F), and every row read from the input as a file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,10 +45,40 @@ void ExpectReadBack(const std::vector<BatchRow>& rows, std::string (*field)(cons
   }
 }
 
+// Each line of the text a row, its fields apart by U+001F; rows of empty fields, which
+// the format skips, are left out.
+std::vector<BatchRow> RowsSpelledBy(const std::wstring& text) {
+  std::vector<BatchRow> rows;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring fields[3];
+    std::size_t field = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      if (text[i] == L'\x1F') {
+        if (++field == 3) break;
+      } else {
+        fields[field] += text[i];
+      }
+    }
+    if (!(fields[0].empty() && fields[1].empty() && fields[2].empty())) {
+      rows.push_back({rows.size() + 2, fields[0], fields[1], fields[2]});
+    }
+    start = end + 1;
+  }
+  return rows;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (const auto text = FromUtf8(bytes)) {
+    const std::vector<BatchRow> rows = RowsSpelledBy(*text);
+    ExpectReadBack(rows, &AsNeeded);
+    ExpectReadBack(rows, &Quoted);
+  }
   const ParsedBatchFile parsed = ParseBatchFile(bytes);
   if (parsed.error) {
     if (!parsed.rows.empty() || parsed.error->line == 0 || parsed.error->reason.empty()) std::abort();

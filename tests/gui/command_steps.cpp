@@ -41,8 +41,10 @@ void AnswerPrompt(const Session& session, const PromptText& expected, const Answ
   EXPECT_EQ(state.selectionStart, 0u);
   EXPECT_EQ(state.selectionEnd, expected.initial.size());
   EXPECT_TRUE(state.editIsFirstTabStop);
-  // Parallel tests steal the activation, and an inactive prompt has no focus at all.
-  EXPECT_TRUE(state.hasFocusInEdit || !state.active) << "active prompt, focus elsewhere";
+  // Parallel tests steal the activation, and an inactive prompt has no focus at all
+  // (Read looks once the prompt has handled an activation in progress).
+  EXPECT_TRUE(state.hasFocusInEdit || !state.active)
+      << "active prompt, focus elsewhere: on " << (state.focus ? gui::Describe(state.focus) : "no window");
   EXPECT_EQ(state.limit, kTextLimit);
   EXPECT_EQ(state.defaultId, IDOK);
   EXPECT_EQ(gui::Text(prompt.Ok()), L"OK");

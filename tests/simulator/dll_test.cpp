@@ -191,6 +191,67 @@ TEST_F(LoadedLibrary, AStateFileBeingSavedInPlaceIsReadOnceWhole) {
   EXPECT_EQ(found, 3);
 }
 
+// An editor saving in place, again and again right after calls, with files of one size: within
+// one tick of the file system's clock the file's time and size stay the same, and still every
+// call sees the last save.
+TEST_F(LoadedLibrary, EveryInPlaceSaveOfAnEditorIsSeenAtOnce) {
+  for (int round = 0; round < 40; ++round) {
+    const int count = 1 + round % 3;
+    HANDLE editor = CreateFileW(statePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+    const std::string text = "tessik-sim-state 1\nattach " + std::to_string(count) + "\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    CloseHandle(editor);
+    ASSERT_EQ(find(), count) << "round " << round;
+    ASSERT_EQ(find(), count) << "round " << round;
+  }
+}
+
+// A file older than any clock's tick is read once and then known by its time and size: an
+// in-place save changes its time.
+TEST_F(LoadedLibrary, AnOldFileSavedInPlaceIsSeenAtOnce) {
+  const auto save = [&](const std::string& text) {
+    HANDLE editor = CreateFileW(statePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool saved = editor != INVALID_HANDLE_VALUE &&
+                       WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (editor != INVALID_HANDLE_VALUE) CloseHandle(editor);
+    return saved;
+  };
+  ASSERT_TRUE(save("tessik-sim-state 1\nattach 1\n"));
+  Sleep(3200);  // older than the library's bound for the coarsest file system clock
+  ASSERT_EQ(find(), 1);
+  ASSERT_EQ(find(), 1);
+  ASSERT_TRUE(save("tessik-sim-state 1\nattach 2\n"));
+  EXPECT_EQ(find(), 2);
+}
+
+// A second copy of the library is a second simulator, as in another process: each sees what
+// the other saved, of the same size and at once.
+TEST_F(LoadedLibrary, WhatAnotherSimulatorSavesIsSeenAtOnce) {
+  HMODULE other = LoadLibraryW(BesideThisProgram(L"Tessik-second.dll").c_str());
+  ASSERT_NE(other, nullptr) << GetLastError();
+  const auto otherOpen = reinterpret_cast<OpenFunction>(reinterpret_cast<void*>(GetProcAddress(other, "TSK_Open")));
+  const auto otherWrite = reinterpret_cast<WriteFunction>(reinterpret_cast<void*>(GetProcAddress(other, "TSK_Write")));
+  const auto otherRead = reinterpret_cast<ReadFunction>(reinterpret_cast<void*>(GetProcAddress(other, "TSK_Read")));
+  std::int32_t hardwareId = 0;
+  const std::int32_t mine = open(1, kDefaultUid, &hardwareId);
+  const std::int32_t theirs = otherOpen(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(mine, 0);
+  ASSERT_GE(theirs, 0);
+  char buffer[513];
+  for (int round = 0; round < 20; ++round) {
+    const std::string text = "text " + std::to_string(round % 10);
+    ASSERT_EQ((round % 2 == 0 ? write(mine, 0, text.c_str()) : otherWrite(theirs, 0, text.c_str())), 0);
+    ASSERT_EQ((round % 2 == 0 ? otherRead(theirs, 0, buffer) : read(mine, 0, buffer)), 0);
+    ASSERT_STREQ(buffer, text.c_str()) << "round " << round;
+  }
+  FreeLibrary(other);
+}
+
 // A virus scanner or a backup tool may hold the state file open for a moment just
 // when a call saves it: the save waits for it instead of failing.
 TEST_F(LoadedLibrary, ASaveWaitsForAReaderThatHoldsTheStateFileBriefly) {

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::chrono::milliseconds> appendWaits;  // what each AppendLine was given
   // Runs at the start of every WriteFile, in the writer's thread, while it holds its lock.
   std::function<void()> onWrite;
+  // Now, in file-time units; it stands still unless a test moves it. A file whose content
+  // changed without WriteFile (a test standing for an editor) gets it as its last-write time.
+  std::uint64_t clock = 1'000'000'000'000;
+  bool keepsNoSaveCount = false;
 
   LockResult Lock(const std::string& path, std::chrono::milliseconds timeout) override {
     {
@@ -84,6 +90,7 @@ class FakeFileSystem : public FileSystem {
       return false;
     }
     files[path] = std::string(content);
+    Written(path, clock);
     return true;
   }
 
@@ -97,6 +104,8 @@ class FakeFileSystem : public FileSystem {
     }
     files[to] = found->second;
     files.erase(from);
+    stamps_[to] = stamps_[from];
+    stamps_.erase(from);
     return true;
   }
 
@@ -112,6 +121,40 @@ class FakeFileSystem : public FileSystem {
     if (appendsBusy) return Appended::Busy;
     files[path] += std::string(lines) + "\n";
     return Appended::Yes;
+  }
+
+  std::optional<FileStamp> StampOf(const std::string& path) override {
+    const std::lock_guard guard(guard_);
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    Stamp& stamp = stamps_[path];
+    if (stamp.content != found->second) stamp = {found->second, clock};  // edited behind the model's back
+    return FileStamp{stamp.lastWrite, 0, found->second.size()};
+  }
+
+  std::uint64_t Now() override {
+    const std::lock_guard guard(guard_);
+    return clock;
+  }
+
+  bool SetLastWriteTime(const std::string& path, std::uint64_t time) override {
+    const std::lock_guard guard(guard_);
+    if (!files.contains(path)) return false;
+    Written(path, time);
+    return true;
+  }
+
+  std::optional<std::uint64_t> SaveCount(const std::string& path) override {
+    const std::lock_guard guard(guard_);
+    if (keepsNoSaveCount) return std::nullopt;
+    return saveCounts_[path];
+  }
+
+  bool CountSave(const std::string& path) override {
+    const std::lock_guard guard(guard_);
+    if (keepsNoSaveCount) return false;
+    ++saveCounts_[path];
+    return true;
   }
 
  private:
@@ -131,11 +174,20 @@ class FakeFileSystem : public FileSystem {
     std::string path_;
   };
 
+  struct Stamp {
+    std::string content;  // what the file held when lastWrite was given
+    std::uint64_t lastWrite = 0;
+  };
+
+  void Written(const std::string& path, std::uint64_t time) { stamps_[path] = {files[path], time}; }
+
   void Change(const std::string& change) {
     changes.push_back(change);
     events.push_back(change);
   }
 
+  std::map<std::string, Stamp> stamps_;
+  std::map<std::string, std::uint64_t> saveCounts_;
   std::mutex guard_;       // the members above
   std::timed_mutex lock_;  // one lock for every path: the model only locks the state file
   std::condition_variable waitingChanged_;

@@ -41,7 +41,11 @@ struct Process {
 
 class SimulatorTest : public ::testing::Test {
  protected:
-  void SetState(const std::string& text) { files.files[kStatePath] = text; }
+  // As an editor saves it: now, on the file system's clock.
+  void SetState(const std::string& text) {
+    files.files[kStatePath] = text;
+    files.StampOf(kStatePath);
+  }
   std::string StateText() { return files.files[kStatePath]; }
   State ParsedState() {
     const ParseResult parsed = ParseState(StateText());
@@ -542,6 +546,98 @@ TEST_F(SimulatorTest, AFailedCreationOfTheDefaultFileLeavesNoFile) {
   EXPECT_FALSE(files.files.contains(kStatePath));
   files.failWrites = false;
   EXPECT_EQ(sim.Find(), 1);
+}
+
+// --- Reading the file only when it changed ------------------------------------------------
+
+constexpr std::uint64_t kSecond = 10'000'000;  // file-time units
+
+class Unchanged : public SimulatorTest {
+ protected:
+  int Reads() {
+    int reads = 0;
+    for (const std::string& event : files.events) reads += event == "read " + kStatePath ? 1 : 0;
+    return reads;
+  }
+};
+
+TEST_F(Unchanged, AFileLeftAloneIsReadOnceNotAtEveryCall) {
+  SetState(kOneDongle);
+  files.clock += 10 * kSecond;  // the file was written a while ago
+  EXPECT_EQ(sim.Find(), 1);
+  const std::int32_t handle = OpenDefault();
+  char buffer[kReadBufferSize];
+  EXPECT_EQ(sim.Read(handle, 0, buffer), 0);
+  EXPECT_EQ(sim.Close(handle), 0);
+  EXPECT_EQ(Reads(), 1);
+}
+
+TEST_F(Unchanged, AFileJustSavedHereIsNotReadAgain) {
+  SetState(kOneDongle);
+  const std::int32_t handle = OpenDefault();
+  ASSERT_EQ(sim.Write(handle, 0, "saved"), 0);
+  files.events.clear();
+  EXPECT_EQ(ReadBlock(handle, 0), "saved");
+  EXPECT_EQ(sim.Find(), 1);
+  EXPECT_EQ(Reads(), 0);
+}
+
+// An editor's save: a last-write time of its own, however soon after the library's save.
+TEST_F(Unchanged, AnEditorsSaveRightAfterOneHereIsSeen) {
+  SetState(kOneDongle);
+  const std::int32_t handle = OpenDefault();
+  ASSERT_EQ(sim.Write(handle, 0, "saved"), 0);
+  SetState(kOneDongle + "block 0 6564697421\n");  // "edit!", in the same tick
+  EXPECT_EQ(ReadBlock(handle, 0), "edit!");
+}
+
+// Two saves by editors within one tick of the file system's clock, of the same size: the stamp
+// cannot tell them apart, so a file that new is read again at every call until it has aged.
+TEST_F(Unchanged, TwoEditsOfOneSizeWithinOneTickAreBothSeen) {
+  SetState(kHeader + "attach 1\n");
+  EXPECT_EQ(sim.Find(), 1);
+  SetState(kHeader + "attach 2\n");
+  EXPECT_EQ(sim.Find(), 2);
+  files.clock += kStampGranularity - 1;
+  SetState(kHeader + "attach 3\n");
+  EXPECT_EQ(sim.Find(), 3);
+  files.clock += kStampGranularity;
+  EXPECT_EQ(sim.Find(), 3);
+  const int reads = Reads();
+  EXPECT_EQ(sim.Find(), 3);
+  EXPECT_EQ(Reads(), reads) << "an aged file is read again";
+}
+
+// Another process's save may leave a stamp equal to this one's last save (same size, same
+// backdated time): the shared count of saves tells.
+TEST_F(Unchanged, AnotherProcesssSaveIsSeenEvenWithAnEqualStamp) {
+  SetState(kOneDongle);
+  Process other(files, 43);
+  const std::int32_t mine = OpenDefault();
+  std::int32_t hardwareId = 0;
+  const std::int32_t theirs = other.simulator.Open(1, kDefaultUid, &hardwareId);
+  ASSERT_EQ(sim.Write(mine, 0, "mine"), 0);
+  const std::optional<FileStamp> before = files.StampOf(kStatePath);
+  ASSERT_EQ(other.simulator.Write(theirs, 0, "them"), 0);
+  ASSERT_EQ(files.StampOf(kStatePath), before) << "the case needs equal stamps";
+  EXPECT_EQ(ReadBlock(mine, 0), "them");
+}
+
+TEST_F(Unchanged, WithoutASaveCountEveryCallReads) {
+  files.keepsNoSaveCount = true;
+  SetState(kOneDongle);
+  files.clock += 10 * kSecond;
+  EXPECT_EQ(sim.Find(), 1);
+  EXPECT_EQ(sim.Find(), 1);
+  EXPECT_EQ(Reads(), 2);
+}
+
+TEST_F(Unchanged, ADeletedFileIsNoticed) {
+  SetState(kHeader + "attach 2\n");
+  files.clock += 10 * kSecond;
+  EXPECT_EQ(sim.Find(), 2);
+  files.files.erase(kStatePath);
+  EXPECT_EQ(sim.Find(), 1);  // the default state
 }
 
 // --- Several processes ---------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The documents' tables and lists that restate the product's two lists (the entry points
-// of device/entry_points.h, the commands of app/commands.h) hold to them.
+// of device/entry_points.h, the commands of app/commands.h), and the text limit they name,
+// hold to them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "device/blocks.h"
 #include "device/entry_points.h"
 
 namespace {
@@ -103,6 +105,12 @@ TEST(Documents, NameEachCommandOfTheWindow) {
     EXPECT_TRUE(std::regex_search(zipReadme, std::regex("\n  tessik " + word + " ")))
         << "packaging/README.txt lists no tessik " << word;
   }
+}
+
+// The user's guide states the text limit where it says what tessik checks.
+TEST(Documents, StateTheTextLimit) {
+  EXPECT_NE(SourceFile("README.md").find("the text's " + std::to_string(kTextLimit) + " characters"), std::string::npos)
+      << "README.md names another text limit than " << kTextLimit;
 }
 
 }  // namespace

@@ -25,22 +25,61 @@ std::string Quoted(const std::string& bytes) {
   return out + "\"";
 }
 
-Call Made(const char* name, std::vector<std::int32_t> numbers, const void* pointer, std::int32_t result) {
-  Call call;
-  call.name = name;
-  call.numbers = std::move(numbers);
-  call.pointer = pointer;
-  call.result = result;
-  return call;
-}
-
 std::int32_t Record(Call call) {
   auto& calls = Library().calls;
   calls.push_back(std::move(call));
   return calls.back().result;
 }
 
+// What a fake does with each argument, by its type: numbers are noted, TSK_Open's
+// hardwareId is filled in, TSK_Write's text is kept, TSK_Read's buffer is checked and
+// filled. An entry with a parameter of another type does not compile until it is added.
+void Take(Call& call, std::int32_t number) { call.numbers.push_back(number); }
+
+void Take(Call& call, std::int32_t* hardwareId) {
+  call.pointer = hardwareId;
+  if (hardwareId != nullptr) *hardwareId = Library().script.hardwareId;
+}
+
+void Take(Call& call, const char* text) {
+  call.pointer = text;
+  if (text != nullptr) call.text = text;
+}
+
+void Take(Call& call, char* buffer) {
+  call.pointer = buffer;
+  if (buffer == nullptr) return;
+  call.bufferZeroed = std::all_of(buffer, buffer + kReadBufferSize, [](char b) { return b == 0; });
+  const std::string& fill = Library().script.readFill;
+  std::memcpy(buffer, fill.data(), std::min(fill.size(), kReadBufferSize));
+}
+
+// The fake of the entry named Name: records the call and answers the scripted result.
+template <const char* Name, typename... Parameters>
+std::int32_t TSK_API Fake(Parameters... arguments) {
+  Call call;
+  call.name = Name;
+  (Take(call, arguments), ...);
+  const std::int32_t* result = ResultFor(Library().script, Name);
+  call.result = result != nullptr ? *result : 0;
+  return Record(std::move(call));
+}
+
+// The fake of the entry whose pointer type entry has.
+template <const char* Name, typename... Parameters>
+constexpr auto FakeFor(std::int32_t(TSK_API*)(Parameters...)) {
+  return &Fake<Name, Parameters...>;
+}
+
+#define TSK_FAKE_NAME(result, name, parameters) constexpr char k##name[] = #name;
+TSK_ENTRY_POINTS(TSK_FAKE_NAME)
+#undef TSK_FAKE_NAME
+
 }  // namespace
+
+#define TSK_DEFINE_FAKE(result, name, parameters) decltype(::name) const name = FakeFor<k##name>(decltype(::name){});
+TSK_ENTRY_POINTS(TSK_DEFINE_FAKE)
+#undef TSK_DEFINE_FAKE
 
 Recorder& Library() {
   static Recorder recorder;
@@ -63,7 +102,7 @@ bool Install(const std::vector<std::string>& missing) {
   static int dummyModule = 0;
   LibraryHandle = leftOut(kLibraryItself) ? nullptr : &dummyModule;
   // Each entry of the table (::TSK_Open) gets the fake of its own name (fake::TSK_Open).
-#define TSK_INSTALL_FAKE(result, name, parameters) ::name = leftOut(#name) ? nullptr : &name;
+#define TSK_INSTALL_FAKE(result, name, parameters) ::name = leftOut(#name) ? nullptr : name;
   TSK_ENTRY_POINTS(TSK_INSTALL_FAKE)
 #undef TSK_INSTALL_FAKE
   return unknown.empty();
@@ -96,42 +135,6 @@ std::string Call::Describe() const {
   if (name == "TSK_Write") out += ", " + (pointer ? Quoted(text) : std::string("null"));
   if (name == "TSK_Read") out += pointer ? (bufferZeroed ? ", zeroed buffer" : ", dirty buffer") : ", null";
   return out + ")";
-}
-
-std::int32_t* ResultFor(Script& script, std::string_view entry) {
-  if (entry == "TSK_Find") return &script.find;
-  if (entry == "TSK_Open") return &script.open;
-  if (entry == "TSK_Close") return &script.close;
-  if (entry == "TSK_Write") return &script.write;
-  if (entry == "TSK_Read") return &script.read;
-  return nullptr;
-}
-
-std::int32_t TSK_API TSK_Find() { return Record(Made("TSK_Find", {}, nullptr, Library().script.find)); }
-
-std::int32_t TSK_API TSK_Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  if (hardwareId != nullptr) *hardwareId = Library().script.hardwareId;
-  return Record(Made("TSK_Open", {mode, uid}, hardwareId, Library().script.open));
-}
-
-std::int32_t TSK_API TSK_Close(std::int32_t handle) {
-  return Record(Made("TSK_Close", {handle}, nullptr, Library().script.close));
-}
-
-std::int32_t TSK_API TSK_Write(std::int32_t handle, std::int32_t block, const char* text) {
-  Call call = Made("TSK_Write", {handle, block}, text, Library().script.write);
-  if (text != nullptr) call.text = text;
-  return Record(std::move(call));
-}
-
-std::int32_t TSK_API TSK_Read(std::int32_t handle, std::int32_t block, char* buffer) {
-  const auto& script = Library().script;
-  Call call = Made("TSK_Read", {handle, block}, buffer, script.read);
-  if (buffer != nullptr) {
-    call.bufferZeroed = std::all_of(buffer, buffer + kReadBufferSize, [](char b) { return b == 0; });
-    std::memcpy(buffer, script.readFill.data(), std::min(script.readFill.size(), kReadBufferSize));
-  }
-  return Record(std::move(call));
 }
 
 std::string FindCall() { return "TSK_Find()"; }

@@ -1,6 +1,6 @@
-// Fake entry points for the entry table of head.h: plain functions with the
-// library's calling convention that return scripted results and record every
-// call in one process-wide recorder.
+// Fake entry points for the entry table of head.h: one for each entry of the list
+// (device/entry_points.h), of its signature and calling convention, that returns the
+// scripted result and records every call in one process-wide recorder.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,14 @@ struct Script {
 
 // The field of script that holds what the entry point of that name answers; nullptr
 // for an entry it has none for (a test holds this to the list of entry points).
-std::int32_t* ResultFor(Script& script, std::string_view entry);
+inline std::int32_t* ResultFor(Script& script, std::string_view entry) {
+  if (entry == "TSK_Find") return &script.find;
+  if (entry == "TSK_Open") return &script.open;
+  if (entry == "TSK_Close") return &script.close;
+  if (entry == "TSK_Write") return &script.write;
+  if (entry == "TSK_Read") return &script.read;
+  return nullptr;
+}
 
 struct Call {
   std::string name;                   // "TSK_Open", ...
@@ -54,6 +61,11 @@ Recorder& Library();
 // Empties the entry table and the library handle, and forgets all calls.
 void Reset();
 
+// The fakes by the names of the entries they stand for, of their types: fake::TSK_Open, ...
+#define TSK_DECLARE_FAKE(result, name, parameters) extern decltype(::name) const name;
+TSK_ENTRY_POINTS(TSK_DECLARE_FAKE)
+#undef TSK_DECLARE_FAKE
+
 // Stands for the library's module handle; no loader may free it.
 inline constexpr const char* kLibraryItself = "Tessik.dll";
 
@@ -67,9 +79,6 @@ bool Install(const std::vector<std::string>& missing = {});
 // that takes a handle is only called on the handle open at the time, and nothing is
 // left open at the end.
 testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
-
-// The fakes, named and typed as the entries they stand for: fake::TSK_Open, ...
-TSK_ENTRY_POINTS(TSK_DECLARE_ENTRY_POINT)
 
 // The descriptions Call::Describe gives, for writing expectations.
 std::string FindCall();

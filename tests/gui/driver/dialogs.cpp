@@ -15,6 +15,30 @@ bool WaitGone(HWND window, milliseconds timeout) {
   return Poll([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeout);
 }
 
+// The active window and the focus of the dialog's thread, seen between its messages.
+// The thread takes the activation in two steps: the dialog becomes the active window,
+// then its WM_ACTIVATE gives the focus back to the control that had it. A window of
+// another program that comes and goes hands the activation back at any time, so a look
+// from outside can fall between the two steps and see an active dialog with no focus.
+// A message sent to the dialog is handled between the thread's messages, never inside
+// one: a look right after it sees where an activation in progress ended, unless the next
+// one has just begun; then a second look, after the thread has handled that one too, does.
+std::optional<GUITHREADINFO> SettledThreadInfo(HWND dialog) {
+  GUITHREADINFO info = {};
+  for (int look = 0; look < 2; ++look) {
+    Sync(dialog);
+    info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) {
+      return std::nullopt;
+    }
+    if (info.hwndActive != dialog || info.hwndFocus != nullptr) {
+      break;
+    }
+  }
+  return info;
+}
+
 }  // namespace
 
 std::optional<Prompt> Prompt::From(HWND dialog) {
@@ -53,11 +77,10 @@ PromptState Prompt::Read() const {
   state.limit = static_cast<size_t>(Send(edit_, EM_GETLIMITTEXT));
   const auto defaultId = static_cast<DWORD>(Send(dialog_, DM_GETDEFID));
   state.defaultId = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : 0;
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog_, nullptr), &info)) {
-    state.hasFocusInEdit = info.hwndFocus == edit_;
-    state.active = info.hwndActive == dialog_;
+  if (const auto info = SettledThreadInfo(dialog_)) {
+    state.hasFocusInEdit = info->hwndFocus == edit_;
+    state.focus = info->hwndFocus;
+    state.active = info->hwndActive == dialog_;
   }
   state.editIsFirstTabStop = GetNextDlgTabItem(dialog_, nullptr, FALSE) == edit_;
   return state;

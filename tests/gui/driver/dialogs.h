@@ -22,6 +22,7 @@ struct PromptState {
   size_t limit = 0;   // EM_GETLIMITTEXT
   int defaultId = 0;  // DM_GETDEFID: the button Enter presses
   bool hasFocusInEdit = false;
+  HWND focus = nullptr;  // the focus of the prompt's thread, for failure messages
   // Whether the prompt is the active window of its thread: without a window manager a
   // program started while another one is in front may never be activated, and then no
   // control of it has the focus.

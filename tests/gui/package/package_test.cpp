@@ -151,6 +151,20 @@ TEST(Zip, NoticesNameEveryStaticallyLinkedLibrary) {
   EXPECT_EQ(notices.find(sources), std::string::npos) << "names the build's folder " << sources;
 }
 
+// Each program and library of the zip carries the toolchain's libraries: the notices name each one.
+TEST(Zip, NoticesNameEveryProgramAndLibrary) {
+  const std::string notices = BytesOf(kUnpacked / "NOTICES.txt");
+  const std::string opening = notices.substr(0, notices.find("\n\n", notices.find("\n\n") + 2));
+  std::string flat;
+  for (const char c : opening) flat += c == '\n' ? ' ' : c;
+  for (const auto& entry : fs::recursive_directory_iterator(kUnpacked)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".exe" && extension != ".dll") continue;
+    const std::string name = fs::relative(entry.path(), kUnpacked).generic_string();
+    EXPECT_NE(flat.find(name), std::string::npos) << name << " is not named in: " << opening;
+  }
+}
+
 std::wstring VersionString(const std::vector<char>& info, const std::wstring& name) {
   struct Translation {
     WORD language;
