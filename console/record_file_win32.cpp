@@ -9,7 +9,8 @@ std::optional<std::string> ReadRecordFile(const std::wstring& path, std::wstring
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return std::string();
+    // A record not made yet; whether it can be made is for the open to say.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::string();
     whyNot = SystemMessage(error);
     return std::nullopt;
   }

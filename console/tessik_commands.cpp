@@ -134,11 +134,9 @@ std::wstring FileName(Arguments& arguments, const GivenOptions&, const Words& po
   return {};
 }
 
-// The station takes the file as batch does, and its record.
+// The station takes the file as batch does; its options are taken by their rows.
 std::wstring StationWords(Arguments& arguments, const GivenOptions& given, const Words& positional,
                           const Words& afterDashes) {
-  arguments.record = given.at(L"--record");
-  if (given.contains(L"--wait")) arguments.wait = given.at(L"--wait");
   if (arguments.record.empty()) return L"--record needs the name of a file";
   return FileName(arguments, given, positional, afterDashes);
 }

@@ -13,11 +13,15 @@
 
 namespace {
 
-const ParsedBatchFile kFile = ParseBatchFile(
-    "uid,block,text\n"
-    "-1163005939,0,SN-1\n"
-    "-1163005939,0,\"SN-2, \"\"B\"\"\"\n"
-    "0x2A,1,SN-3\n");  // rows at lines 2, 3 and 4
+// Rows at lines 2, 3 and 4; parsed on first use, not while globals are made.
+const ParsedBatchFile& File() {
+  static const ParsedBatchFile file = ParseBatchFile(
+      "uid,block,text\n"
+      "-1163005939,0,SN-1\n"
+      "-1163005939,0,\"SN-2, \"\"B\"\"\"\n"
+      "0x2A,1,SN-3\n");
+  return file;
+}
 
 const std::string kHeader = "line,uid,hid,block,text,result,verified,time\n";
 
@@ -99,11 +103,11 @@ class RecordFileTest : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordFileTest, IsRefusedOrTellsWhereToGoOn) {
   const RecordCase& c = GetParam();
-  const ParsedRecord parsed = ParseRecord(c.bytes, kFile.rows);
+  const ParsedRecord parsed = ParseRecord(c.bytes, File().rows);
   EXPECT_EQ(parsed.problems, c.problem.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.problem});
   if (!c.problem.empty()) return;
   std::vector<std::size_t> todo;
-  for (const std::size_t place : parsed.record.RowsToDo(kFile.rows)) todo.push_back(kFile.rows[place].line);
+  for (const std::size_t place : parsed.record.RowsToDo(File().rows)) todo.push_back(File().rows[place].line);
   EXPECT_EQ(todo, c.todo);
   EXPECT_EQ(parsed.record.FailedDongles(), c.failed);
   if (c.doneHardwareId != 0) {
