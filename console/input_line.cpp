@@ -103,14 +103,20 @@ InputRows RowsFromConsole(const InputSource& input) {
     for (std::size_t i = 0; i < *got; ++i) {
       chars += chunk[i];
       if (chars.starts_with(kCtrlZ)) return {bytes, {}};
+      // Each UTF-16 unit is a byte at least: a line this long is too long already.
+      if (chars.size() > kLongestRowLine + 1) return NoRows(TooLong(line, kLongestRowLine, L"row"));
       if (chunk[i] != L'\n') continue;
-      bytes += ToUtf8(chars);
+      std::string whole = ToUtf8(chars);
+      // In bytes without the line end, as a file's line is measured.
+      if (whole.size() - 1 > kLongestRowLine) return NoRows(TooLong(line, kLongestRowLine, L"row"));
+      bytes += whole;
       chars.clear();
       ++line;
     }
-    if (chars.size() > kLongestRowLine) return NoRows(TooLong(line, kLongestRowLine, L"row"));
   }
-  bytes += ToUtf8(chars);
+  const std::string last = ToUtf8(chars);
+  if (last.size() > kLongestRowLine) return NoRows(TooLong(line, kLongestRowLine, L"row"));
+  bytes += last;
   return {std::move(bytes), {}};
 }
 

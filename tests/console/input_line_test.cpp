@@ -172,7 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ConsoleClosed", InputKind::Console, "", L"uid,block,text\r\n1,0,a", "uid,block,text\r\n1,0,a"},
         RowsCase{"ConsoleLongerThanAnyRow", InputKind::Console, "",
                  L"uid,block,text\r\n" + std::wstring(kLongestRowLine + 1, L'x'), std::nullopt,
-                 L"line 2 is longer than any row can be (more than 3072 bytes)"}),
+                 L"line 2 is longer than any row can be (more than 3072 bytes)"},
+        // Measured in UTF-8 bytes, as from a file: 2 bytes for each "ü".
+        RowsCase{"ConsoleRowOfMoreBytesThanAnyRow", InputKind::Console, "",
+                 L"uid,block,text\r\n" + std::wstring(kLongestRowLine / 2 + 1, L'\u00FC') + L"\r\n", std::nullopt,
+                 L"line 2 is longer than any row can be (more than 3072 bytes)"},
+        RowsCase{"ConsoleLongestRow", InputKind::Console, "",
+                 L"uid,block,text\n" + std::wstring(kLongestRow.begin(), kLongestRow.end()) + L"\n",
+                 "uid,block,text\n" + kLongestRow + "\n"}),
     [](const testing::TestParamInfo<RowsCase>& param) { return std::string(param.param.name); });
 
 TEST(InputRows, AnEndlessLineIsRefusedWithinAChunkOfTheLongestRow) {
