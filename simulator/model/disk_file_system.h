@@ -11,13 +11,12 @@ class DiskFileSystem : public FileSystem {
   LockResult Lock(const std::string& path, std::chrono::milliseconds timeout) override;
   ReadResult ReadFile(const std::string& path) override;
   void Pause() noexcept override;
-  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override;
-  bool RenameFile(const std::string& from, const std::string& to, std::string& error) override;
+  bool WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
+                      std::optional<std::uint64_t> lastWrite, std::string& error) override;
   void RemoveFile(const std::string& path) noexcept override;
   Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override;
   std::optional<FileStamp> StampOf(const std::string& path) override;
   std::uint64_t Now() override;
-  bool SetLastWriteTime(const std::string& path, std::uint64_t time) override;
   std::optional<std::uint64_t> SaveCount(const std::string& path) override;
   bool CountSave(const std::string& path) override;
 };

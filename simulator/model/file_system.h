@@ -54,11 +54,12 @@ class FileSystem {
   virtual ReadResult ReadFile(const std::string& path) = 0;
   // Waits a moment before a Busy file is read again.
   virtual void Pause() noexcept = 0;
-  // Creates or truncates the file and writes all of content; error says why not.
-  virtual bool WriteFile(const std::string& path, std::string_view content, std::string& error) = 0;
-  // Renames from over to in one step: a reader sees the old or the new file.
-  // (Not "ReplaceFile": windows.h defines that name as a macro.)
-  virtual bool RenameFile(const std::string& from, const std::string& to, std::string& error) = 0;
+  // Creates or truncates temporary, writes all of content to it, gives it lastWrite as its
+  // last-write time when given (best effort), and renames it over path in one step: a reader
+  // sees the old or the new file. On failure path is as it was, temporary may be left behind,
+  // and error says why. (Not "ReplaceFile": windows.h defines that name as a macro.)
+  virtual bool WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
+                              std::optional<std::uint64_t> lastWrite, std::string& error) = 0;
   virtual void RemoveFile(const std::string& path) noexcept = 0;
   // Opens, appends lines plus '\n', closes, in the turn of the file's writers, waiting
   // at most wait for it: concurrent readers and writers only see whole lines.
@@ -69,7 +70,6 @@ class FileSystem {
   virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;
   // Now, on the clock that file times are taken from.
   virtual std::uint64_t Now() = 0;
-  virtual bool SetLastWriteTime(const std::string& path, std::uint64_t time) = 0;
   // How many saves of path every process has made while any of them used it (shared between
   // processes; starts again at 0 when the last process using it is gone). Call with path's lock held.
   // nullopt when it cannot be kept.

@@ -18,6 +18,18 @@ std::filesystem::path ToPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// 100 ns units since the file clock's epoch, as file times are.
+std::uint64_t Ticks(std::filesystem::file_time_type time) {
+  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<Ticks100ns>(time.time_since_epoch()).count());
+}
+
+std::filesystem::file_time_type FromTicks(std::uint64_t ticks) {
+  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+  return std::filesystem::file_time_type(std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+      Ticks100ns(static_cast<std::int64_t>(ticks))));
+}
+
 // The standard library has no lock between processes; the model's tests run in one.
 class ThreadLock : public FileLock {
  public:
@@ -58,24 +70,24 @@ ReadResult DiskFileSystem::ReadFile(const std::string& path) {
 // The standard library cannot tell whether another program is writing a file; never Busy.
 void DiskFileSystem::Pause() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content, std::string& error) {
-  std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot open for writing";
-    return false;
+bool DiskFileSystem::WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
+                                    std::optional<std::uint64_t> lastWrite, std::string& error) {
+  {
+    std::ofstream out(ToPath(temporary), std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = "cannot open for writing";
+      return false;
+    }
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+      error = "write error";
+      return false;
+    }
   }
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.flush();
-  if (!out) {
-    error = "write error";
-    return false;
-  }
-  return true;
-}
-
-bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to, std::string& error) {
   std::error_code ec;
-  std::filesystem::rename(ToPath(from), ToPath(to), ec);
+  if (lastWrite) std::filesystem::last_write_time(ToPath(temporary), FromTicks(*lastWrite), ec);
+  std::filesystem::rename(ToPath(temporary), ToPath(path), ec);
   if (ec) {
     error = ec.message();
     return false;
@@ -100,18 +112,6 @@ FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::st
 
 namespace {
 
-// 100 ns units since the file clock's epoch, as file times are.
-std::uint64_t Ticks(std::filesystem::file_time_type time) {
-  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<Ticks100ns>(time.time_since_epoch()).count());
-}
-
-std::filesystem::file_time_type FromTicks(std::uint64_t ticks) {
-  using Ticks100ns = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-  return std::filesystem::file_time_type(std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
-      Ticks100ns(static_cast<std::int64_t>(ticks))));
-}
-
 // One process only, as Lock: the model's tests run in one.
 std::mutex saveCountGuard;
 std::map<std::string, std::uint64_t> saveCounts;
@@ -128,12 +128,6 @@ std::optional<FileStamp> DiskFileSystem::StampOf(const std::string& path) {
 }
 
 std::uint64_t DiskFileSystem::Now() { return Ticks(std::filesystem::file_time_type::clock::now()); }
-
-bool DiskFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
-  std::error_code ec;
-  std::filesystem::last_write_time(ToPath(path), FromTicks(time), ec);
-  return !ec;
-}
 
 std::optional<std::uint64_t> DiskFileSystem::SaveCount(const std::string& path) {
   const std::lock_guard lock(saveCountGuard);

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "runtime/unique_handle.h"
 #include "win32/utf8.h"
@@ -43,13 +45,32 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// path as a full path; path itself when it cannot be made one.
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  return length > 0 && length < full.size() ? full.substr(0, length) : path;
+}
+
+// Renames the open file over target, replacing it. The handle needs DELETE access.
+bool RenameOpenFile(HANDLE file, const std::wstring& target) {
+  // A relative name would be taken as relative to the file's folder, not to the current one.
+  const std::wstring full = FullPath(target);
+  const std::size_t nameBytes = full.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, full.c_str(), nameBytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
 // The name of the mutex that is the lock of path: Local\TessikSimulator-<FNV-1a, 64 bits, of
 // the upper-cased full path's UTF-16 bytes, as 16 hex digits>. Hashed, because an object's
 // name has a length limit that a path does not.
 std::wstring LockName(const std::wstring& path) {
-  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  full = length > 0 && length < full.size() ? full.substr(0, length) : path;
+  const std::wstring full = FullPath(path);
   std::wstring upper(full.size(), L'\0');
   if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(full.size()), upper.data(),
                     static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0) {
@@ -203,14 +224,6 @@ std::uint64_t DiskFileSystem::Now() {
   return Ticks(now);
 }
 
-bool DiskFileSystem::SetLastWriteTime(const std::string& path, std::uint64_t time) {
-  UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  const FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-  return file.Valid() && SetFileTime(file.Get(), nullptr, nullptr, &written);
-}
-
 std::optional<std::uint64_t> DiskFileSystem::SaveCount(const std::string& path) {
   const volatile std::uint64_t* count = Kept().SaveCount(LockName(Widen(path)) + L"-saves");
   if (count == nullptr) return std::nullopt;
@@ -257,20 +270,29 @@ ReadResult DiskFileSystem::ReadFile(const std::string& path) {
 
 void DiskFileSystem::Pause() noexcept { Sleep(20); }
 
-bool DiskFileSystem::WriteFile(const std::string& path, std::string_view content, std::string& error) {
+bool DiskFileSystem::WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
+                                    std::optional<std::uint64_t> lastWrite, std::string& error) {
+  const std::wstring source = Widen(temporary);
+  const std::wstring target = Widen(path);
+  // One handle for the whole save: each open is a path look-up and a round trip to the system.
   UniqueHandle file(
-      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  // Flushing before the rename: after a power cut the new name must not point at empty data.
-  if (!file.Valid() || !WriteAll(file.Get(), content) || !FlushFileBuffers(file.Get())) {
+      CreateFileW(source.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || !WriteAll(file.Get(), content)) {
     error = LastErrorText();
     return false;
   }
-  return true;
-}
-
-bool DiskFileSystem::RenameFile(const std::string& from, const std::string& to, std::string& error) {
-  const std::wstring source = Widen(from);
-  const std::wstring target = Widen(to);
+  if (lastWrite) {
+    const FILETIME written{static_cast<DWORD>(*lastWrite), static_cast<DWORD>(*lastWrite >> 32)};
+    SetFileTime(file.Get(), nullptr, nullptr, &written);
+  }
+  // Flushing before the rename: after a power cut the new name must not point at empty data.
+  if (!FlushFileBuffers(file.Get())) {
+    error = LastErrorText();
+    return false;
+  }
+  if (RenameOpenFile(file.Get(), target)) return true;
+  // A system that cannot rename by handle still can by name, once the file is closed.
+  file = UniqueHandle();
   // A virus scanner or an editor may hold the old file for a moment; retry briefly.
   for (int attempt = 0; attempt < 10; ++attempt) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -33,10 +33,10 @@ class FakeFileSystem : public FileSystem {
   std::chrono::milliseconds lockTimeout{0};            // what the last Lock was given
   bool appendsBusy = false;                            // another process holds the journal past every wait
   std::vector<std::chrono::milliseconds> appendWaits;  // what each AppendLine was given
-  // Runs at the start of every WriteFile, in the writer's thread, while it holds its lock.
+  // Runs at the start of every WriteAndRename, in the writer's thread, while it holds its lock.
   std::function<void()> onWrite;
   // Now, in file-time units; it stands still unless a test moves it. A file whose content
-  // changed without WriteFile (a test standing for an editor) gets it as its last-write time.
+  // changed without WriteAndRename (a test standing for an editor) gets it as its last-write time.
   std::uint64_t clock = 1'000'000'000'000;
   bool keepsNoSaveCount = false;
 
@@ -80,32 +80,27 @@ class FakeFileSystem : public FileSystem {
     ++pauses;
   }
 
-  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override {
+  bool WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
+                      std::optional<std::uint64_t> lastWrite, std::string& error) override {
     if (onWrite) onWrite();
     const std::lock_guard guard(guard_);
-    Change("write " + path);
+    Change("write " + temporary);
     if (failWrites) {
-      files[path] = std::string(content.substr(0, content.size() / 2));
+      files[temporary] = std::string(content.substr(0, content.size() / 2));
       error = "injected write failure";
       return false;
     }
-    files[path] = std::string(content);
-    Written(path, clock);
-    return true;
-  }
-
-  bool RenameFile(const std::string& from, const std::string& to, std::string& error) override {
-    const std::lock_guard guard(guard_);
-    Change("rename " + from + " " + to);
-    const auto found = files.find(from);
-    if (failRenames || found == files.end()) {
+    files[temporary] = std::string(content);
+    Written(temporary, lastWrite.value_or(clock));
+    Change("rename " + temporary + " " + path);
+    if (failRenames) {
       error = "injected rename failure";
       return false;
     }
-    files[to] = found->second;
-    files.erase(from);
-    stamps_[to] = stamps_[from];
-    stamps_.erase(from);
+    files[path] = files[temporary];
+    files.erase(temporary);
+    stamps_[path] = stamps_[temporary];
+    stamps_.erase(temporary);
     return true;
   }
 
@@ -135,13 +130,6 @@ class FakeFileSystem : public FileSystem {
   std::uint64_t Now() override {
     const std::lock_guard guard(guard_);
     return clock;
-  }
-
-  bool SetLastWriteTime(const std::string& path, std::uint64_t time) override {
-    const std::lock_guard guard(guard_);
-    if (!files.contains(path)) return false;
-    Written(path, time);
-    return true;
   }
 
   std::optional<std::uint64_t> SaveCount(const std::string& path) override {

@@ -25,9 +25,10 @@ std::string ContentOf(const std::string& path) {
 // Fails every write like a full disk would, after writing half of the content.
 class FailingWriter : public DiskFileSystem {
  public:
-  bool WriteFile(const std::string& path, std::string_view content, std::string& error) override {
-    std::string ignored;
-    DiskFileSystem::WriteFile(path, content.substr(0, content.size() / 2), ignored);
+  bool WriteAndRename(const std::string& temporary, const std::string&, std::string_view content,
+                      std::optional<std::uint64_t>, std::string& error) override {
+    std::ofstream(std::filesystem::path(std::u8string(temporary.begin(), temporary.end())), std::ios::binary)
+        << content.substr(0, content.size() / 2);
     error = "disk full";
     return false;
   }
