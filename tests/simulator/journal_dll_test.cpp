@@ -8,18 +8,17 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "sim_tool.h"
+
 namespace {
 
-std::wstring BesideThisProgram(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
+using tessik::sim::testing::BesideThisProgram;
+using tessik::sim::testing::SimTool;
 
 std::wstring TemporaryFile(const std::wstring& stem) {
   wchar_t folder[MAX_PATH];
@@ -55,55 +54,13 @@ void Close(const PROCESS_INFORMATION& process) {
   if (process.hProcess != nullptr) CloseHandle(process.hProcess);
 }
 
-// tessik-sim.exe holding the lock of a file, which it takes for its state file;
-// killed at the end.
-class LockHolder {
- public:
-  explicit LockHolder(const std::wstring& file) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&output_, &writeEnd, &inherit, 0)) return;
-    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-    SetEnvironmentVariableW(L"TESSIK_SIM_STATE", file.c_str());
-    std::wstring command = L"\"" + BesideThisProgram(L"tessik-sim.exe") + L"\" hold 60";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
-    SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
-    CloseHandle(writeEnd);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  ~LockHolder() {
-    Kill();
-    if (output_ != nullptr) CloseHandle(output_);
-  }
-
-  // Its first line: "holding the lock of <path> for 60 s" once it holds it.
-  std::string Line() const {
-    std::string line;
-    char c = 0;
-    DWORD got = 0;
-    while (line.find('\n') == std::string::npos && ReadFile(output_, &c, 1, &got, nullptr) && got == 1) line += c;
-    return line;
-  }
-
-  void Kill() {
-    if (process_.hProcess == nullptr) return;
-    TerminateProcess(process_.hProcess, 9);
-    WaitForSingleObject(process_.hProcess, 10000);
-    Close(process_);
-    process_ = {};
-  }
-
- private:
-  HANDLE output_ = nullptr;
-  PROCESS_INFORMATION process_{};
-};
+// tessik-sim.exe holding the lock of a file, which it takes for its state file.
+std::unique_ptr<SimTool> LockHolder(const std::wstring& file) {
+  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", file.c_str());
+  auto holder = std::make_unique<SimTool>(L"hold 60");
+  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
+  return holder;
+}
 
 // Several programs, each with a state file of its own (so they never wait for each
 // other's state), all journal into one file at once: each line whole, and every call there.
@@ -165,8 +122,8 @@ TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
 TEST(SimulatedJournal, LoadingNeverWaitsForTheJournal) {
   const std::wstring journal = TemporaryFile(L"held-journal");
   const std::wstring state = TemporaryFile(L"held-state");
-  LockHolder holder(journal);
-  ASSERT_EQ(holder.Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
+  const auto holder = LockHolder(journal);
+  ASSERT_EQ(holder->Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
 
   SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journal.c_str());
   SetEnvironmentVariableW(L"TESSIK_SIM_STATE", state.c_str());
@@ -176,7 +133,7 @@ TEST(SimulatedJournal, LoadingNeverWaitsForTheJournal) {
   ASSERT_NE(library, nullptr);
   // A wait for the journal would take its whole second.
   EXPECT_LT(loading, std::chrono::milliseconds(800));
-  holder.Kill();
+  holder->Kill();
 
   using Find = std::int32_t(__stdcall*)();
   const auto find = reinterpret_cast<Find>(reinterpret_cast<void (*)()>(GetProcAddress(library, "TSK_Find")));

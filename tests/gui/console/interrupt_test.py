@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from wine_process import program_process
+
 ROWS = 400
 
 
@@ -41,25 +43,6 @@ def lines_of(path):
             return f.read().splitlines()
     except FileNotFoundError:
         return []
-
-
-def program_process(state_file):
-    """The pid of the process that runs tessik.exe with this state file, or None."""
-    marker = ("TESSIK_SIM_STATE=" + state_file).encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/" + entry + "/environ", "rb") as f:
-                if marker not in f.read().split(b"\0"):
-                    continue
-            with open("/proc/" + entry + "/cmdline", "rb") as f:
-                first = f.read().split(b"\0")[0].split(b" ")[0]
-        except OSError:
-            continue
-        if first.lower().endswith(b"tessik.exe"):
-            return int(entry)
-    return None
 
 
 def main():

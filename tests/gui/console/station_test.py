@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from wine_process import program_process
+
 UID = -1163005939  # the maker's UID, on every dongle of a bench
 OTHER_UID = 7
 HEADER = "line,uid,hid,block,text,result,verified,time"
@@ -31,26 +33,6 @@ class Failed(Exception):
 
 def rows_file(count):
     return "uid,block,text\n" + "".join("%d,%d,SN-%d\n" % (UID, row % 5, row + 1) for row in range(count))
-
-
-def program_process(state_file):
-    """The pid of the process that runs tessik.exe with this state file, or None: a
-    64-bit program started by wine runs behind start.exe."""
-    marker = ("TESSIK_SIM_STATE=" + state_file).encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/" + entry + "/environ", "rb") as f:
-                if marker not in f.read().split(b"\0"):
-                    continue
-            with open("/proc/" + entry + "/cmdline", "rb") as f:
-                first = f.read().split(b"\0")[0].split(b" ")[0]
-        except OSError:
-            continue
-        if first.lower().endswith(b"tessik.exe"):
-            return int(entry)
-    return None
 
 
 class Bench:
