@@ -30,12 +30,11 @@ DWORD WriteAll(const Unit* data, std::size_t size, WriteSome writeSome) {
 }
 
 // ERROR_SUCCESS, or why the line could not be written.
-DWORD WriteLine(DWORD which, std::wstring_view line) {
-  const HANDLE stream = GetStdHandle(which);
+DWORD WriteLine(HANDLE stream, bool console, std::wstring_view line) {
   if (!IsOpen(stream)) return ERROR_INVALID_HANDLE;
   std::wstring text(line);
   text += L'\n';
-  if (IsConsole(stream)) {
+  if (console) {
     return WriteAll(text.data(), text.size(), [stream](const wchar_t* data, DWORD size, DWORD* done) {
       return WriteConsoleW(stream, data, size, done, nullptr) != 0;
     });
@@ -61,9 +60,14 @@ ReadSome<char> ReadBytesOf(HANDLE stream) {
 
 }  // namespace
 
+// Asked once: a row of a batch would otherwise ask the system at every line.
 StandardStreams::StandardStreams()
-    : results_([](std::wstring_view line) {
-        const DWORD error = WriteLine(STD_OUTPUT_HANDLE, line);
+    : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      log_(GetStdHandle(STD_ERROR_HANDLE)),
+      outputIsConsole_(IsConsole(output_)),
+      logIsConsole_(IsConsole(log_)),
+      results_([this](std::wstring_view line) {
+        const DWORD error = WriteLine(output_, outputIsConsole_, line);
         return error == ERROR_SUCCESS ? std::wstring() : SystemMessage(error);
       }) {}
 
@@ -75,13 +79,12 @@ void StandardStreams::Result(std::wstring_view line) {
 
 void StandardStreams::Log(std::wstring_view line) {
   if (progressWidth_ > 0) Progress(L"");  // the status line is blanked, and the log line takes its place
-  WriteLine(STD_ERROR_HANDLE, line);
+  WriteLine(log_, logIsConsole_, line);
 }
 
 void StandardStreams::Progress(std::wstring_view line) {
-  const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
-  if (!IsConsole(stream)) {
-    if (!line.empty()) WriteLine(STD_ERROR_HANDLE, line);
+  if (!logIsConsole_) {
+    if (!line.empty()) WriteLine(log_, false, line);
     return;
   }
   std::wstring text = L"\r" + std::wstring(line);
@@ -89,10 +92,10 @@ void StandardStreams::Progress(std::wstring_view line) {
     text += std::wstring(progressWidth_ - line.size(), L' ') + L"\r" + std::wstring(line);
   progressWidth_ = line.size();
   DWORD done = 0;
-  WriteConsoleW(stream, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+  WriteConsoleW(log_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
-bool StandardStreams::LogIsConsole() const { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+bool StandardStreams::LogIsConsole() const { return logIsConsole_; }
 
 InputSource StandardInput() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

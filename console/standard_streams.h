@@ -12,6 +12,8 @@
 class StandardStreams final : public Output {
  public:
   StandardStreams();
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
 
   // A result that cannot be written is remembered: the run then fails.
   void Result(std::wstring_view line) override;
@@ -26,6 +28,11 @@ class StandardStreams final : public Output {
   std::wstring ResultFailure() const { return results_.Failure(); }
 
  private:
+  // The standard handles (HANDLEs) as at the start: nothing here changes them.
+  void* output_;
+  void* log_;
+  bool outputIsConsole_;
+  bool logIsConsole_;
   ResultLines results_;
   std::size_t progressWidth_ = 0;  // of the status line on the console, 0 when there is none
 };
