@@ -337,7 +337,7 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     const std::wstring where = arguments.file + L": line " + std::to_wstring(row.line) + L": ";
     if (run.failure == Failure::None) {
       ++written;
-      if (!arguments.quiet && output.LogIsConsole()) {
+      if (output.LogIsConsole() && !arguments.quiet) {
         output.Log(L"[" + std::to_wstring(index + 1) + L"/" + std::to_wstring(count) + L"] line " +
                    std::to_wstring(row.line) + L": " +
                    (arguments.check    ? L"matches"

@@ -85,8 +85,11 @@ bool DiskFileSystem::WriteAndRename(const std::string& temporary, const std::str
       return false;
     }
   }
+  if (lastWrite) {
+    std::error_code ignored;  // best effort, as the interface says
+    std::filesystem::last_write_time(ToPath(temporary), FromTicks(*lastWrite), ignored);
+  }
   std::error_code ec;
-  if (lastWrite) std::filesystem::last_write_time(ToPath(temporary), FromTicks(*lastWrite), ec);
   std::filesystem::rename(ToPath(temporary), ToPath(path), ec);
   if (ec) {
     error = ec.message();
