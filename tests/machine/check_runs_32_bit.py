@@ -22,7 +22,7 @@ def check(what, ok, detail=""):
 def main():
     root, jail = Path(sys.argv[1]), sys.argv[2]
     check_script = str(root / "scripts" / "runs-32-bit")
-    env = {k: v for k, v in os.environ.items() if k != "TESSIK_NO_32_BIT"}
+    env = {k: v for k, v in os.environ.items() if k not in ("TESSIK_NO_32_BIT", "WINELOADER")}
 
     started = time.monotonic()
     here = subprocess.run([check_script], capture_output=True, text=True, env=env)
