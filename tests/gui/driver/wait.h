@@ -12,8 +12,9 @@ namespace gui {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Generous, because a loaded machine under Wine can be slow; polling keeps passing tests fast.
-inline constexpr milliseconds kDefaultTimeout{10000};
+// Generous, because a loaded machine under Wine can be slow (seen: several seconds for a
+// process start at a load of 60); polling keeps passing tests fast.
+inline constexpr milliseconds kDefaultTimeout{30000};
 inline constexpr milliseconds kPollInterval{10};
 
 class Timeout : public std::runtime_error {
