@@ -34,10 +34,31 @@ inline constexpr int kFontHeight = -11;
 inline constexpr Control kList{L"ListBox", 101, L"", {5, 10, 580, 303}};
 inline constexpr int kListItemHeight = 13;
 
-inline constexpr Control kWrite{L"Button", 102, L"Write", {240, 328, 75, 25}};
-inline constexpr Control kRead{L"Button", 103, L"Read", {456, 328, 75, 25}};
-// The buttons in creation order after the log: z-order, and the order Tab walks.
-inline constexpr std::array kButtons{kWrite, kRead};
+// The buttons stand in a row below the log, in creation order after it (z-order, and the
+// order Tab walks), with the ids after the log's: the first at the designer's Button3
+// (Write), the last at its Button4 (Read), any between them with equal gaps.
+inline constexpr std::array kButtonCaptions{L"Write", L"Read"};
+inline constexpr Box kFirstButton{240, 328, 75, 25};
+inline constexpr Box kLastButton{456, 328, 75, 25};
+
+// The tests' own statement of the row rule: the left edges step evenly from the first's to the
+// last's, rounded down.
+constexpr Box ButtonInRow(std::size_t place, std::size_t count) {
+  const int room = kLastButton.left - kFirstButton.left;
+  const int left =
+      count > 1 ? kFirstButton.left + room * static_cast<int>(place) / static_cast<int>(count - 1) : kFirstButton.left;
+  return {left, kFirstButton.top, kFirstButton.width, kFirstButton.height};
+}
+
+inline constexpr auto kButtons = [] {
+  std::array<Control, kButtonCaptions.size()> buttons{};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    buttons[i] = {L"Button", kList.id + 1 + static_cast<int>(i), kButtonCaptions[i], ButtonInRow(i, buttons.size())};
+  }
+  return buttons;
+}();
+inline constexpr Control kWrite = kButtons[0];
+inline constexpr Control kRead = kButtons[1];
 
 // Every control, the log first.
 inline constexpr auto kControls = [] {

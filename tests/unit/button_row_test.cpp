@@ -42,6 +42,23 @@ TEST(ButtonRow, PlacesAThirdButtonBetweenTheOthersWithEqualGaps) {
   }
 }
 
+// The window's rule and the tests' own agree for a row of any length that fits, so a button
+// more needs a caption in the tests' design and no place of its own.
+TEST(ButtonRow, PlacesEveryButtonOfALongerRowWhereTheTestsRuleDoes) {
+  for (int count = 1; RowHolds(kButtonRow, count); ++count) {
+    for (int place = 0; place < count; ++place) {
+      SCOPED_TRACE(std::to_string(place) + " of " + std::to_string(count));
+      const Bounds bounds = PlaceInRow(kButtonRow, place, count);
+      const designed::Box expected =
+          designed::ButtonInRow(static_cast<std::size_t>(place), static_cast<std::size_t>(count));
+      EXPECT_EQ(bounds.left, expected.left);
+      EXPECT_EQ(bounds.top, expected.top);
+      EXPECT_EQ(bounds.width, expected.width);
+      EXPECT_EQ(bounds.height, expected.height);
+    }
+  }
+}
+
 TEST(ButtonRow, HoldsOnlyAsManyButtonsAsFitSideBySide) {
   const ButtonRowDesign row{.left = 10, .top = 0, .right = 160, .buttonWidth = 50, .buttonHeight = 20};
   EXPECT_TRUE(RowHolds(row, 1));
