@@ -649,12 +649,12 @@ INSTANTIATE_TEST_SUITE_P(Cpus, IntoOneJournal, testing::Values(false, true),
                            return std::string(param.param ? "OneCpu" : "AllCpus");
                          });
 
-// closer.dll, a DLL of the program's own, imports Tessik.dll and closes its dongle in
-// its DLL_PROCESS_DETACH; the simulated library is the real one.
+// closer.dll, a DLL of the program's own, imports Tessik.dll (or loads it at its first
+// call) and closes its dongle in its DLL_PROCESS_DETACH; the simulated library is the real one.
 struct CloserFolder {
-  CloserFolder() {
+  explicit CloserFolder(const fs::path& closer = BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer.dll")) {
     host = folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer_host.exe"), folder.AppDir());
-    folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer.dll"), folder.AppDir());
+    folder.CopyIn(closer, folder.AppDir());
     folder.CopyIn(TraceLibrary(), folder.AppDir(), L"Tessik.dll");
     folder.CopyIn(SimulatorLibrary(), folder.AppDir(), kReal);
     std::ofstream(folder.Root() / L"state.txt", std::ios::binary) << kState;
@@ -694,6 +694,22 @@ TEST(Trace, ACloseAtTheProcessEndNeverReachesAShutDownLibrary) {
   EXPECT_EQ(simulator.back(), "DLL_PROCESS_DETACH cause=process-exit openHandles=1")
       << testing::PrintToString(simulator);
   EXPECT_EQ(CallsOf(simulator).size(), 2u) << testing::PrintToString(simulator);
+}
+
+// closer.dll that loads Tessik.dll at its first call: at the process's end the tracing
+// library is detached before closer.dll, whose close then comes after the tracing
+// library's own unload line. The journal is still open for it: the close has its line.
+TEST(Trace, ACloseAfterTheTracingLibrarysUnloadAtTheProcessEndStillHasItsLine) {
+  const CloserFolder closer(BuildPath(GUI_FIXTURE_CLOSER_LATE_DLL));
+  EXPECT_EQ(closer.Run(L"exit"), std::optional<DWORD>(0));
+  const std::vector<std::string> trace = ReadLines(closer.TraceJournal());
+  ASSERT_GE(trace.size(), 2u) << testing::PrintToString(trace);
+  EXPECT_TRUE(std::regex_match(trace[trace.size() - 2],
+                               std::regex("DLL_PROCESS_DETACH pid=[0-9]+ thread=[0-9]+ cause=process-exit")))
+      << testing::PrintToString(trace);
+  EXPECT_TRUE(std::regex_match(trace.back(), std::regex("TSK_Close pid=[0-9]+ thread=[0-9]+ handle=1 -> -100 "
+                                                        "error=ProcessEnding us=0")))
+      << testing::PrintToString(trace);
 }
 
 // Unloaded by FreeLibrary, closer.dll closes first, through the tracing library to the
