@@ -49,6 +49,21 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
+struct FileStamp {
+  FILETIME creation;
+  FILETIME lastWrite;
+  DWORD size;
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return CompareFileTime(&a.creation, &b.creation) == 0 && CompareFileTime(&a.lastWrite, &b.lastWrite) == 0 &&
+           a.size == b.size;
+  }
+};
+
+void PrintTo(const FileStamp& stamp, std::ostream* os) {
+  *os << "created " << stamp.creation.dwHighDateTime << ":" << stamp.creation.dwLowDateTime << ", written "
+      << stamp.lastWrite.dwHighDateTime << ":" << stamp.lastWrite.dwLowDateTime << ", " << stamp.size << " bytes";
+}
+
 // Loads the library with state and journal in fresh temporary files.
 class LoadedLibrary : public ::testing::Test {
  protected:
@@ -247,6 +262,48 @@ TEST_F(LoadedLibrary, WhatAnotherSimulatorSavesIsSeenAtOnce) {
     ASSERT_STREQ(buffer, text.c_str()) << "round " << round;
   }
   FreeLibrary(other);
+}
+
+FileStamp StampOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return {data.ftCreationTime, data.ftLastWriteTime, data.nFileSizeLow};
+}
+
+// Another process's save of the same size, its file given back the time stamps of the
+// one this process saw: only the count of saves, kept in memory shared between
+// processes, tells this process that the file changed.
+TEST_F(LoadedLibrary, AnotherProcessesSaveIsSeenByTheCountAlone) {
+  std::int32_t hardwareId = 0;
+  const std::int32_t mine = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(write(mine, 0, "mine"), 0);
+  char buffer[513];
+  ASSERT_EQ(read(mine, 0, buffer), 0);
+  const FileStamp seen = StampOf(statePath);
+
+  const std::wstring result = TemporaryFile(L"tessik-dll-test-result-");
+  std::wstring command = L"\"" + BesideThisProgram(L"caller.exe") + L"\" \"" + BesideThisProgram(L"Tessik.dll") +
+                         L"\" \"" + result + L"\" write 0 ours";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION caller{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &caller));
+  EXPECT_EQ(WaitForSingleObject(caller.hProcess, 60000), WAIT_OBJECT_0);
+  CloseHandle(caller.hThread);
+  CloseHandle(caller.hProcess);
+  EXPECT_TRUE(ContentOf(result).starts_with("write 0\r\n")) << ContentOf(result);
+  DeleteFileW(result.c_str());
+
+  HANDLE file = CreateFileW(statePath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFileTime(file, &seen.creation, nullptr, &seen.lastWrite);
+  CloseHandle(file);
+  ASSERT_EQ(StampOf(statePath), seen) << "the file's time stamps could not be given back";
+
+  ASSERT_EQ(read(mine, 0, buffer), 0);
+  EXPECT_STREQ(buffer, "ours");
 }
 
 // A virus scanner or a backup tool may hold the state file open for a moment just
