@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "runtime/unique_handle.h"
+
 namespace tessik::journal {
 
 // Each line is one write at a place of its own: every writer of the file takes its
@@ -22,14 +24,14 @@ class JournalFile {
   JournalFile& operator=(const JournalFile&) = delete;
   ~JournalFile();
 
-  bool IsOpen() const noexcept { return file_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const noexcept { return file_.Valid(); }
   // The line with its line break, in one write. False: it was lost (a full disk).
   bool Append(std::string_view line) noexcept;
 
  private:
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  UniqueHandle file_;
   bool onDisk_ = false;
-  HANDLE mapping_ = nullptr;
+  UniqueHandle mapping_;
   // One more than the offset of the next line; 0 until the first writer measures the file.
   volatile LONG64* end_ = nullptr;
 };

@@ -27,21 +27,22 @@ bool SharedEndName(HANDLE file, wchar_t (&name)[64]) noexcept {
 }  // namespace
 
 JournalFile::JournalFile(const wchar_t* path) noexcept {
-  file_ = CreateFileW(path, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file_.Reset(CreateFileW(path, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   // Only a file on a disk has an end to share (not NUL, a pipe).
   wchar_t name[64];
-  onDisk_ = file_ != INVALID_HANDLE_VALUE && GetFileType(file_) == FILE_TYPE_DISK;
-  if (!onDisk_ || !SharedEndName(file_, name)) return;
-  mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG64), name);
+  onDisk_ = file_.Valid() && GetFileType(file_.Get()) == FILE_TYPE_DISK;
+  if (!onDisk_ || !SharedEndName(file_.Get(), name)) return;
+  mapping_.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG64), name));
   // Created by a program with more rights than this one: it may still be opened.
-  if (mapping_ == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
-    mapping_ = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name);
+  if (!mapping_.Valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+    mapping_.Reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name));
   }
-  if (mapping_ == nullptr) return;
-  end_ = static_cast<volatile LONG64*>(MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG64)));
+  if (!mapping_.Valid()) return;
+  end_ = static_cast<volatile LONG64*>(
+      MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG64)));
   LARGE_INTEGER size;
-  if (end_ == nullptr || !GetFileSizeEx(file_, &size)) {
+  if (end_ == nullptr || !GetFileSizeEx(file_.Get(), &size)) {
     if (end_ != nullptr) UnmapViewOfFile(const_cast<LONG64*>(end_));
     end_ = nullptr;
     return;
@@ -52,12 +53,10 @@ JournalFile::JournalFile(const wchar_t* path) noexcept {
 
 JournalFile::~JournalFile() {
   if (end_ != nullptr) UnmapViewOfFile(const_cast<LONG64*>(end_));
-  if (mapping_ != nullptr) CloseHandle(mapping_);
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
 bool JournalFile::Append(std::string_view line) noexcept {
-  if (file_ == INVALID_HANDLE_VALUE) return false;
+  if (!file_.Valid()) return false;
   const auto size = static_cast<DWORD>(line.size());
   OVERLAPPED at{};
   if (end_ != nullptr) {
@@ -69,7 +68,7 @@ bool JournalFile::Append(std::string_view line) noexcept {
     at.Offset = at.OffsetHigh = 0xFFFFFFFF;
   }
   DWORD written = 0;
-  return WriteFile(file_, line.data(), size, &written, onDisk_ ? &at : nullptr) && written == size;
+  return WriteFile(file_.Get(), line.data(), size, &written, onDisk_ ? &at : nullptr) && written == size;
 }
 
 }  // namespace tessik::journal
