@@ -27,6 +27,8 @@ bool SharedEndName(HANDLE file, wchar_t (&name)[64]) noexcept {
 }  // namespace
 
 JournalFile::JournalFile(const wchar_t* path) noexcept {
+  // Not FILE_APPEND_DATA: Wine writes every line of such a handle at the end it finds,
+  // whatever place the line took.
   file_.Reset(CreateFileW(path, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   // Only a file on a disk has an end to share (not NUL, a pipe).
