@@ -151,7 +151,7 @@ SaveCounter OpenSaveCounter(const std::wstring& name) {
   return counter;
 }
 
-// The named objects of the state file (and the journal), kept open while the process uses the
+// The named objects of the state file, kept open while the process uses the
 // library: opening them anew costs round trips to the system at every call. A mutex kept open
 // is no lock held, and the save count must outlive this process's cached state.
 class KeptObjects {
