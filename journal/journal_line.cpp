@@ -103,9 +103,4 @@ void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept {
 
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept { line.AddField("text=").AddHex(bytes); }
 
-void AddDroppedMessage(JournalLine& line, std::uint64_t count) noexcept {
-  line.AddField("message=").AddNumber(static_cast<std::int64_t>(count));
-  line.Add(count == 1 ? " line dropped" : " lines dropped").Add(": the journal was busy");
-}
-
 }  // namespace tessik::journal

@@ -54,8 +54,4 @@ void AddResult(JournalLine& line, std::int32_t result) noexcept;
 void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept;
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept;
 
-// "message=<count> line(s) dropped: the journal was busy", the end of a note that
-// says how many lines a process could not write since its last line.
-void AddDroppedMessage(JournalLine& line, std::uint64_t count) noexcept;
-
 }  // namespace tessik::journal

@@ -14,7 +14,7 @@ class DiskFileSystem : public FileSystem {
   bool WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
                       std::optional<std::uint64_t> lastWrite, std::string& error) override;
   void RemoveFile(const std::string& path) noexcept override;
-  Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override;
+  bool AppendLine(const std::string& path, std::string_view line) override;
   std::optional<FileStamp> StampOf(const std::string& path) override;
   std::uint64_t Now() override;
   std::optional<std::uint64_t> SaveCount(const std::string& path) override;

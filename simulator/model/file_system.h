@@ -61,10 +61,9 @@ class FileSystem {
   virtual bool WriteAndRename(const std::string& temporary, const std::string& path, std::string_view content,
                               std::optional<std::uint64_t> lastWrite, std::string& error) = 0;
   virtual void RemoveFile(const std::string& path) noexcept = 0;
-  // Opens, appends lines plus '\n', closes, in the turn of the file's writers, waiting
-  // at most wait for it: concurrent readers and writers only see whole lines.
-  enum class Appended { Yes, Busy, Failed };  // Busy: no turn within wait, nothing written
-  virtual Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) = 0;
+  // Opens, appends line plus '\n' in one write, closes; never waits: concurrent writers
+  // never overlap, and readers see only whole lines. False: the line was lost.
+  virtual bool AppendLine(const std::string& path, std::string_view line) = 0;
 
   // The file's stamp; nullopt when it is missing or cannot be asked.
   virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;

@@ -1,8 +1,6 @@
 // The journal: one line per call and event, for tests of other components to read.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,20 +14,14 @@ namespace tessik::sim {
 // Tests of other components grep it; the format is documented in simulator/README.md.
 class Journal {
  public:
-  // How long a call's line waits for its turn among the journal's writers.
-  static constexpr std::chrono::milliseconds kCallWait{1000};
-  // Bounded: waits at most kCallWait. Never: from DllMain, under the loader lock.
-  enum class Wait { Bounded, Never };
-
   Journal(FileSystem& files, std::uint32_t processId);
 
   // Empty path: journaling is off.
   void SetPath(std::string path);
 
-  // Never fails the caller: a journal that cannot be written is skipped. A line that
-  // gets no turn is dropped and counted; the next line written is preceded by a note
-  // with the count.
-  void Record(std::string_view event, std::string_view fields, Wait wait = Wait::Bounded) noexcept;
+  // Never fails the caller, never waits (also not under the loader lock): a journal
+  // that cannot be written is skipped.
+  void Record(std::string_view event, std::string_view fields) noexcept;
   // Free text, e.g. why the state file was rejected; line breaks become spaces.
   void Note(std::string_view message) noexcept;
 
@@ -37,7 +29,6 @@ class Journal {
   FileSystem& files_;
   std::uint32_t processId_;
   std::string path_;
-  std::atomic<std::uint64_t> dropped_{0};
 };
 
 }  // namespace tessik::sim

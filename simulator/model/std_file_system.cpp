@@ -103,14 +103,13 @@ void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   std::filesystem::remove(ToPath(path), ec);
 }
 
-// The model's tests run in one process: no turns to take.
-FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::string_view lines,
-                                                std::chrono::milliseconds) {
+// Opened for appending: the line lands at the end.
+bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
   std::ofstream out(ToPath(path), std::ios::binary | std::ios::app);
-  std::string whole(lines);
+  std::string whole(line);
   whole += '\n';
   out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
-  return out.flush() ? Appended::Yes : Appended::Failed;
+  return static_cast<bool>(out.flush());
 }
 
 namespace {

@@ -41,8 +41,7 @@ void OnProcessAttach() noexcept {
     Process& current = ThisProcess();
     const std::lock_guard lock(current.mutex);
     current.journal.SetPath(JournalPathFromEnvironment());
-    // Under the loader lock: a line that cannot be written at once is dropped and counted.
-    current.journal.Record("DLL_PROCESS_ATTACH", {}, Journal::Wait::Never);
+    current.journal.Record("DLL_PROCESS_ATTACH", {});
   } catch (...) {
   }
 }
@@ -56,8 +55,7 @@ void OnProcessDetach(bool byFreeLibrary) noexcept {
     current.journal.SetPath(JournalPathFromEnvironment());
     current.journal.Record(
         "DLL_PROCESS_DETACH",
-        std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") + " openHandles=" + handles,
-        Journal::Wait::Never);
+        std::string("cause=") + (byFreeLibrary ? "FreeLibrary" : "process-exit") + " openHandles=" + handles);
     if (locked) current.mutex.unlock();
   } catch (...) {
   }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "journal/journal_file.h"
 #include "runtime/unique_handle.h"
 #include "win32/utf8.h"
 
@@ -150,7 +151,7 @@ SaveCounter OpenSaveCounter(const std::wstring& name) {
   return counter;
 }
 
-// The named objects of the state file (and the journal), kept open while the process uses the
+// The named objects of the state file, kept open while the process uses the
 // library: opening them anew costs round trips to the system at every call. A mutex kept open
 // is no lock held, and the save count must outlive this process's cached state.
 class KeptObjects {
@@ -313,20 +314,10 @@ void DiskFileSystem::RemoveFile(const std::string& path) noexcept {
   }
 }
 
-FileSystem::Appended DiskFileSystem::AppendLine(const std::string& path, std::string_view lines,
-                                                std::chrono::milliseconds wait) {
-  // FILE_APPEND_DATA alone lets two processes under Wine write at the same end, one line
-  // over the other: appends take the file's lock. A lock that cannot be had at all
-  // (Failed) leaves the lines to go in without it.
-  const LockResult appending = Lock(path, wait);
-  if (appending.status == LockResult::Status::TimedOut) return Appended::Busy;
-  UniqueHandle file(CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return Appended::Failed;
-  std::string whole(lines);
+bool DiskFileSystem::AppendLine(const std::string& path, std::string_view line) {
+  std::string whole(line);
   whole += '\n';
-  return WriteAll(file.Get(), whole) ? Appended::Yes : Appended::Failed;
+  return journal::JournalFile(Widen(path).c_str()).Append(whole);
 }
 
 }  // namespace tessik::sim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,21 @@ std::vector<std::string> LinesOf(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
   }
   return lines;
+}
+
+struct FileStamp {
+  FILETIME creation;
+  FILETIME lastWrite;
+  DWORD size;
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return CompareFileTime(&a.creation, &b.creation) == 0 && CompareFileTime(&a.lastWrite, &b.lastWrite) == 0 &&
+           a.size == b.size;
+  }
+};
+
+void PrintTo(const FileStamp& stamp, std::ostream* os) {
+  *os << "created " << stamp.creation.dwHighDateTime << ":" << stamp.creation.dwLowDateTime << ", written "
+      << stamp.lastWrite.dwHighDateTime << ":" << stamp.lastWrite.dwLowDateTime << ", " << stamp.size << " bytes";
 }
 
 // Loads the library with state and journal in fresh temporary files.
@@ -247,6 +263,151 @@ TEST_F(LoadedLibrary, WhatAnotherSimulatorSavesIsSeenAtOnce) {
     ASSERT_STREQ(buffer, text.c_str()) << "round " << round;
   }
   FreeLibrary(other);
+}
+
+FileStamp StampOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return {data.ftCreationTime, data.ftLastWriteTime, data.nFileSizeLow};
+}
+
+// Another process's save of the same size, its file given back the time stamps of the
+// one this process saw: only the count of saves, kept in memory shared between
+// processes, tells this process that the file changed.
+TEST_F(LoadedLibrary, AnotherProcessesSaveIsSeenByTheCountAlone) {
+  std::int32_t hardwareId = 0;
+  const std::int32_t mine = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(write(mine, 0, "mine"), 0);
+  char buffer[513];
+  ASSERT_EQ(read(mine, 0, buffer), 0);
+  const FileStamp seen = StampOf(statePath);
+
+  const std::wstring result = TemporaryFile(L"tessik-dll-test-result-");
+  std::wstring command = L"\"" + BesideThisProgram(L"caller.exe") + L"\" \"" + BesideThisProgram(L"Tessik.dll") +
+                         L"\" \"" + result + L"\" write 0 ours";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION caller{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &caller));
+  EXPECT_EQ(WaitForSingleObject(caller.hProcess, 60000), WAIT_OBJECT_0);
+  CloseHandle(caller.hThread);
+  CloseHandle(caller.hProcess);
+  EXPECT_TRUE(ContentOf(result).starts_with("write 0\r\n")) << ContentOf(result);
+  DeleteFileW(result.c_str());
+
+  HANDLE file = CreateFileW(statePath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFileTime(file, &seen.creation, nullptr, &seen.lastWrite);
+  CloseHandle(file);
+  ASSERT_EQ(StampOf(statePath), seen) << "the file's time stamps could not be given back";
+
+  ASSERT_EQ(read(mine, 0, buffer), 0);
+  EXPECT_STREQ(buffer, "ours");
+}
+
+// The slot of a function in the module's import table, or null.
+void** ImportSlot(HMODULE module, const char* name) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  const auto* headers =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name != 0;
+       ++library) {
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0) {
+        return reinterpret_cast<void**>(&slots->u1.Function);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Puts replacement into the slot while it lives, the original back after.
+class ImportReplaced {
+ public:
+  ImportReplaced(HMODULE module, const char* name, void* replacement) : slot_(ImportSlot(module, name)) {
+    if (slot_ != nullptr) original_ = Swap(replacement);
+  }
+  ImportReplaced(const ImportReplaced&) = delete;
+  ImportReplaced& operator=(const ImportReplaced&) = delete;
+  ~ImportReplaced() {
+    if (slot_ != nullptr) Swap(original_);
+  }
+  bool Replaced() const { return slot_ != nullptr; }
+
+ private:
+  void* Swap(void* value) {
+    DWORD protection = 0;
+    VirtualProtect(slot_, sizeof value, PAGE_READWRITE, &protection);
+    void* before = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof value, protection, &protection);
+    return before;
+  }
+  void** slot_;
+  void* original_ = nullptr;
+};
+
+// What the library did to which file handle, in order: "write", "flush", "rename".
+std::vector<std::pair<std::string, HANDLE>> fileEvents;
+
+BOOL WINAPI RecordedWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED at) {
+  fileEvents.emplace_back("write", file);
+  return WriteFile(file, data, size, written, at);
+}
+
+BOOL WINAPI RecordedFlushFileBuffers(HANDLE file) {
+  fileEvents.emplace_back("flush", file);
+  return FlushFileBuffers(file);
+}
+
+BOOL WINAPI RecordedSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) {
+  if (kind == FileRenameInfo) fileEvents.emplace_back("rename", file);
+  return SetFileInformationByHandle(file, kind, info, size);
+}
+
+BOOL WINAPI RecordedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  fileEvents.emplace_back("rename by name", nullptr);
+  return MoveFileExW(from, to, flags);
+}
+
+// A save writes the new state file and flushes it to the disk before renaming it over
+// the old one: after a power cut the state file's name never points at data that was
+// never written. Seen at the library's own calls of the system.
+TEST_F(LoadedLibrary, ASaveFlushesTheNewFileBeforeRenamingIt) {
+  std::int32_t hardwareId = 0;
+  const std::int32_t handle = open(1, kDefaultUid, &hardwareId);
+  ASSERT_GE(handle, 0);
+  fileEvents.clear();
+  {
+    const ImportReplaced writes(module, "WriteFile", reinterpret_cast<void*>(&RecordedWriteFile));
+    const ImportReplaced flushes(module, "FlushFileBuffers", reinterpret_cast<void*>(&RecordedFlushFileBuffers));
+    const ImportReplaced renames(module, "SetFileInformationByHandle",
+                                 reinterpret_cast<void*>(&RecordedSetFileInformationByHandle));
+    const ImportReplaced moves(module, "MoveFileExW", reinterpret_cast<void*>(&RecordedMoveFileExW));
+    ASSERT_TRUE(writes.Replaced() && flushes.Replaced() && renames.Replaced() && moves.Replaced());
+    ASSERT_EQ(write(handle, 0, "flushed"), 0);
+  }
+  EXPECT_NE(ContentOf(statePath).find("block 0 666C7573686564\n"), std::string::npos) << ContentOf(statePath);
+  // The events of the file that was renamed up to its rename (its handle's value may
+  // be used again after it is closed).
+  std::vector<std::string> saved;
+  HANDLE renamed = nullptr;
+  for (const auto& [event, file] : fileEvents) {
+    if (event == "rename") renamed = file;
+  }
+  for (const auto& [event, file] : fileEvents) {
+    if (file == renamed && (saved.empty() || saved.back() != event)) saved.push_back(event);
+    if (event == "rename") break;
+  }
+  EXPECT_EQ(saved, (std::vector<std::string>{"write", "flush", "rename"}));
+  close(handle);
 }
 
 // A virus scanner or a backup tool may hold the state file open for a moment just

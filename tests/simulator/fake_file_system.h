@@ -30,9 +30,7 @@ class FakeFileSystem : public FileSystem {
   bool lockTimesOut = false;  // another process holds every lock and never lets go
   int busyReads = 0;          // this many reads find the file open for writing by another program
   int pauses = 0;
-  std::chrono::milliseconds lockTimeout{0};            // what the last Lock was given
-  bool appendsBusy = false;                            // another process holds the journal past every wait
-  std::vector<std::chrono::milliseconds> appendWaits;  // what each AppendLine was given
+  std::chrono::milliseconds lockTimeout{0};  // what the last Lock was given
   // Runs at the start of every WriteAndRename, in the writer's thread, while it holds its lock.
   std::function<void()> onWrite;
   // Now, in file-time units; it stands still unless a test moves it. A file whose content
@@ -110,12 +108,10 @@ class FakeFileSystem : public FileSystem {
     files.erase(path);
   }
 
-  Appended AppendLine(const std::string& path, std::string_view lines, std::chrono::milliseconds wait) override {
+  bool AppendLine(const std::string& path, std::string_view line) override {
     const std::lock_guard guard(guard_);
-    appendWaits.push_back(wait);
-    if (appendsBusy) return Appended::Busy;
-    files[path] += std::string(lines) + "\n";
-    return Appended::Yes;
+    files[path] += std::string(line) + "\n";
+    return true;
   }
 
   std::optional<FileStamp> StampOf(const std::string& path) override {

@@ -1,14 +1,11 @@
 // The built simulated Tessik.dll's journal under Wine: programs that write into one
-// journal at once, and a journal held by another program while the library loads.
+// journal at once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,7 +15,6 @@
 namespace {
 
 using tessik::sim::testing::BesideThisProgram;
-using tessik::sim::testing::SimTool;
 
 std::wstring TemporaryFile(const std::wstring& stem) {
   wchar_t folder[MAX_PATH];
@@ -54,19 +50,13 @@ void Close(const PROCESS_INFORMATION& process) {
   if (process.hProcess != nullptr) CloseHandle(process.hProcess);
 }
 
-// tessik-sim.exe holding the lock of a file, which it takes for its state file.
-std::unique_ptr<SimTool> LockHolder(const std::wstring& file) {
-  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", file.c_str());
-  auto holder = std::make_unique<SimTool>(L"hold 60");
-  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
-  return holder;
-}
-
 // Several programs, each with a state file of its own (so they never wait for each
-// other's state), all journal into one file at once: each line whole, and every call there.
+// other's state), all journal into one file at once: each line whole, every call
+// there, and every program's load and unload line, written under the loader lock
+// while the others write.
 TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
-  constexpr int kPrograms = 4;
-  constexpr int kThreads = 2;
+  constexpr int kPrograms = 8;
+  constexpr int kThreads = 4;
   constexpr int kCalls = 150;
   const std::wstring journal = TemporaryFile(L"shared-journal");
   SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journal.c_str());
@@ -97,62 +87,29 @@ TEST(SimulatedJournal, ProgramsOnSeparateStateFilesShareOneJournalLineByLine) {
   for (int i = 0; i < 200; ++i) hex += "78";
   const std::regex kCall("TSK_Find pid=[0-9]+ -> 1|TSK_Write pid=[0-9]+ handle=1 block=0 text=" + hex +
                          " length=200 -> -4 error=BadHandle");
-  // Load and unload lines take the journal only when it is free at once; a dropped one is counted.
-  const std::regex kOther(
-      "DLL_PROCESS_ATTACH pid=[0-9]+|DLL_PROCESS_DETACH pid=[0-9]+ cause=process-exit openHandles=0"
-      "|note pid=[0-9]+ message=1 line dropped: the journal was busy");
+  const std::regex kAttach("DLL_PROCESS_ATTACH pid=[0-9]+");
+  const std::regex kDetach("DLL_PROCESS_DETACH pid=[0-9]+ cause=process-exit openHandles=0");
   std::size_t calls = 0;
+  std::size_t attaches = 0;
+  std::size_t detaches = 0;
   std::size_t broken = 0;
   for (const std::string& line : LinesOf(journal)) {
     if (std::regex_match(line, kCall)) {
       ++calls;
-    } else if (!std::regex_match(line, kOther) && ++broken <= 5) {
+    } else if (std::regex_match(line, kAttach)) {
+      ++attaches;
+    } else if (std::regex_match(line, kDetach)) {
+      ++detaches;
+    } else if (++broken <= 5) {
       ADD_FAILURE() << "not a whole line: " << line;
     }
   }
   EXPECT_EQ(broken, 0u);
   EXPECT_EQ(calls, static_cast<std::size_t>(kPrograms * kThreads * kCalls));
+  EXPECT_EQ(attaches, static_cast<std::size_t>(kPrograms));
+  EXPECT_EQ(detaches, static_cast<std::size_t>(kPrograms));
   DeleteFileW(journal.c_str());
   for (const std::wstring& file : files) DeleteFileW(file.c_str());
-}
-
-// While another program holds the journal, loading the library does not wait for it
-// under the loader lock: its load line is dropped and counted, and the first line
-// written once the journal is free says so.
-TEST(SimulatedJournal, LoadingNeverWaitsForTheJournal) {
-  const std::wstring journal = TemporaryFile(L"held-journal");
-  const std::wstring state = TemporaryFile(L"held-state");
-  const auto holder = LockHolder(journal);
-  ASSERT_EQ(holder->Line().rfind("holding the lock of ", 0), 0u) << "the helper did not take the lock";
-
-  SetEnvironmentVariableW(L"TESSIK_SIM_LOG", journal.c_str());
-  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", state.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  const HMODULE library = LoadLibraryW(BesideThisProgram(L"Tessik.dll").c_str());
-  const auto loading = std::chrono::steady_clock::now() - start;
-  ASSERT_NE(library, nullptr);
-  // A wait for the journal would take its whole second.
-  EXPECT_LT(loading, std::chrono::milliseconds(800));
-  holder->Kill();
-
-  using Find = std::int32_t(__stdcall*)();
-  const auto find = reinterpret_cast<Find>(reinterpret_cast<void (*)()>(GetProcAddress(library, "TSK_Find")));
-  ASSERT_NE(find, nullptr);
-  EXPECT_EQ(find(), 1);
-  FreeLibrary(library);
-  SetEnvironmentVariableW(L"TESSIK_SIM_LOG", nullptr);
-  SetEnvironmentVariableW(L"TESSIK_SIM_STATE", nullptr);
-
-  const std::vector<std::string> lines = LinesOf(journal);
-  const std::regex kPid(" pid=[0-9]+");
-  std::vector<std::string> withoutPid;
-  for (const std::string& line : lines) withoutPid.push_back(std::regex_replace(line, kPid, ""));
-  ASSERT_GE(withoutPid.size(), 3u) << testing::PrintToString(withoutPid);
-  EXPECT_EQ(withoutPid.front(), "note message=1 line dropped: the journal was busy");
-  EXPECT_EQ(withoutPid[withoutPid.size() - 2], "TSK_Find -> 1");
-  EXPECT_EQ(withoutPid.back(), "DLL_PROCESS_DETACH cause=FreeLibrary openHandles=0");
-  DeleteFileW(journal.c_str());
-  DeleteFileW(state.c_str());
 }
 
 }  // namespace

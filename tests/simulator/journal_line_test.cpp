@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace tessik::journal {
@@ -54,6 +57,52 @@ TEST(JournalLine, LongestCallsFit) {
   for (int i = 0; i < 512; ++i) hex += "42";
   EXPECT_EQ(write.View(), "TSK_Write pid=4294967295 thread=4294967295 handle=-1 block=-1 text=" + hex +
                               " length=>512 -> -2147483648 us=9223372036854775807");
+}
+
+std::string Hex(std::size_t bytes, const char* digits) {
+  std::string hex;
+  for (std::size_t i = 0; i < bytes; ++i) hex += digits;
+  return hex;
+}
+
+// A written text at the bounds of a block: up to 512 bytes it shows whole with its
+// length; from 513 on, its first 512 bytes and "length=>512". The text is read up to
+// its zero, never past the 513th byte, so a text without a zero is read no further
+// (the buffer below ends there; AddressSanitizer sees any byte more).
+TEST(JournalLine, WrittenTextAtTheBoundsOfABlock) {
+  struct Case {
+    std::size_t bytes;
+    bool terminated;
+    std::string fields;
+  };
+  for (const Case& c : {Case{0, true, "text= length=0"}, Case{511, true, "text=" + Hex(511, "43") + " length=511"},
+                        Case{512, true, "text=" + Hex(512, "43") + " length=512"},
+                        Case{513, true, "text=" + Hex(512, "43") + " length=>512"},
+                        Case{513, false, "text=" + Hex(512, "43") + " length=>512"},
+                        Case{514, true, "text=" + Hex(512, "43") + " length=>512"}}) {
+    const std::size_t size = c.bytes + (c.terminated ? 1 : 0);
+    const auto text = std::make_unique<char[]>(size);
+    std::fill(text.get(), text.get() + c.bytes, 'C');
+    if (c.terminated) text[c.bytes] = '\0';
+    JournalLine line;
+    AddWriteArguments(line, 1, 0, text.get());
+    EXPECT_EQ(line.View(), "handle=1 block=0 " + c.fields) << c.bytes << (c.terminated ? "" : " without a zero");
+  }
+}
+
+// What a read left: every byte up to the first zero, the 513th too (the buffer has
+// 513 bytes); one of them a zero ends it there.
+TEST(JournalLine, ReadTextAtTheBoundsOfTheBuffer) {
+  for (const std::size_t bytes : {std::size_t{0}, std::size_t{512}, std::size_t{513}}) {
+    JournalLine line;
+    AddReadText(line, std::string(bytes, 'D'));
+    EXPECT_EQ(line.View(), "text=" + Hex(bytes, "44")) << bytes;
+  }
+  char buffer[513];
+  std::fill(std::begin(buffer), std::end(buffer), 'D');
+  EXPECT_EQ(BoundedLength(buffer, sizeof buffer), 513u);
+  buffer[512] = '\0';
+  EXPECT_EQ(BoundedLength(buffer, sizeof buffer), 512u);
 }
 
 }  // namespace

@@ -88,34 +88,6 @@ TEST_F(JournalTest, NotesStayOnOneLine) {
   EXPECT_EQ(JournalLines(), std::vector<std::string>{"note pid=7 message=first second  third"});
 }
 
-// A line that finds the journal held by another program past its wait is not lost
-// silently: the next line written says how many went missing before it.
-TEST_F(JournalTest, LinesThatGetNoTurnAreCountedOnTheNextLine) {
-  files.appendsBusy = true;
-  sim.Find();
-  journal.Note("lost too");
-  files.appendsBusy = false;
-  sim.Find();
-  sim.Find();
-  EXPECT_EQ(JournalLines(), (std::vector<std::string>{
-                                "note pid=7 message=2 lines dropped: the journal was busy",
-                                "TSK_Find pid=7 -> 1",
-                                "TSK_Find pid=7 -> 1",
-                            }));
-  // The count and the line go in one append, so no other writer's line comes between.
-  EXPECT_EQ(files.appendWaits.size(), 4u);
-}
-
-// The load and unload lines come from DllMain, under the loader lock: they take the
-// journal only if it is free at once; calls wait for their turn.
-TEST_F(JournalTest, LinesFromDllMainNeverWait) {
-  journal.Record("DLL_PROCESS_ATTACH", {}, Journal::Wait::Never);
-  sim.Find();
-  EXPECT_EQ(files.appendWaits,
-            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(0), Journal::kCallWait}));
-  EXPECT_GT(Journal::kCallWait, std::chrono::milliseconds(0));
-}
-
 TEST_F(JournalTest, NoPathMeansNoJournal) {
   journal.SetPath({});
   sim.Find();

@@ -489,13 +489,15 @@ struct TracedFolder {
   }
   fs::path Journal() const { return folder.Root() / L"trace.log"; }
   // caller.exe's result line, or what went wrong.
-  std::string Call(const std::wstring& arguments, const fs::path& journal) const {
+  std::string Call(const std::wstring& arguments, const fs::path& journal,
+                   std::vector<std::pair<std::wstring, std::wstring>> environment = {}) const {
     const fs::path result = folder.Root() / L"result.txt";
+    environment.emplace_back(L"TESSIK_TRACE_LOG", journal.wstring());
     const gui::Process process =
         gui::Process::Start({.program = caller,
                              .arguments = L"\"" + library.wstring() + L"\" \"" + result.wstring() + L"\" " + arguments,
                              .workingDir = folder.WorkDir(),
-                             .environment = {{L"TESSIK_TRACE_LOG", journal.wstring()}}});
+                             .environment = environment});
     const std::optional<DWORD> exit = process.WaitForExit(std::chrono::seconds(60));
     if (exit != std::optional<DWORD>(0)) {
       return "caller.exe ended with " + (exit ? std::to_string(*exit) : std::string("nothing (still running)"));
@@ -528,6 +530,49 @@ TEST(Trace, RealLibraryIsFoundBesideTheTracingLibraryNotTheProgram) {
       HasLine(journal, "message=real library " + gui::Narrow((traced.folder.Root() / L"plugin" / kReal).wstring())))
       << testing::PrintToString(journal);
 }
+
+// No Tessik.real.dll beside the tracing library, which the program keeps in a folder
+// of its own, but one where a plain LoadLibrary would find it: the program's folder,
+// the working directory, a folder on PATH. It is never loaded (it would log "load"):
+// every call answers -100 and the journal says why.
+struct Elsewhere {
+  const char* name;
+  const wchar_t* folder;  // under the run folder's root
+  bool onPath;
+};
+
+void PrintTo(const Elsewhere& elsewhere, std::ostream* os) { *os << elsewhere.name; }
+
+class RealLibraryElsewhere : public testing::TestWithParam<Elsewhere> {};
+
+TEST_P(RealLibraryElsewhere, IsNeverLoaded) {
+  const TracedFolder traced(FixturePath(Fixture::Positive), L"plugin");
+  fs::remove(traced.folder.Root() / L"plugin" / kReal);
+  const fs::path elsewhere = traced.folder.Root() / GetParam().folder;
+  fs::create_directories(elsewhere);
+  traced.folder.CopyIn(FixturePath(Fixture::Positive), elsewhere, kReal);
+  const fs::path loads = traced.folder.Root() / L"fixture.log";
+  std::vector<std::pair<std::wstring, std::wstring>> environment{{L"TESSIK_FIXTURE_LOG", loads.wstring()}};
+  if (GetParam().onPath) {
+    std::wstring path(32767, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size())));
+    environment.emplace_back(L"PATH", elsewhere.wstring() + L";" + path);
+  }
+  EXPECT_EQ(traced.Call(L"last-error", traced.Journal(), environment), "last-error 1234 1234 find -100");
+  EXPECT_FALSE(fs::exists(loads)) << "the fixture was loaded from " << elsewhere;
+  const std::vector<std::string> journal = ReadLines(traced.Journal());
+  EXPECT_EQ(CountLines(journal,
+                       "message=cannot load the real library Tessik.real.dll: Windows error 126; every call "
+                       "answers -100 (MissingEntry)"),
+            1u)
+      << testing::PrintToString(journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RealLibraryElsewhere,
+                         testing::Values(Elsewhere{"ProgramFolder", L"app", false},
+                                         Elsewhere{"WorkingDirectory", L"work", false},
+                                         Elsewhere{"OnPath", L"on-path", true}),
+                         [](const testing::TestParamInfo<Elsewhere>& param) { return std::string(param.param.name); });
 
 // SetLastError(1234) before each call: the first one, which loads the real library,
 // leaves it too, and so does every later one (the fixture's entries touch no error).
@@ -604,12 +649,12 @@ INSTANTIATE_TEST_SUITE_P(Cpus, IntoOneJournal, testing::Values(false, true),
                            return std::string(param.param ? "OneCpu" : "AllCpus");
                          });
 
-// closer.dll, a DLL of the program's own, imports Tessik.dll and closes its dongle in
-// its DLL_PROCESS_DETACH; the simulated library is the real one.
+// closer.dll, a DLL of the program's own, imports Tessik.dll (or loads it at its first
+// call) and closes its dongle in its DLL_PROCESS_DETACH; the simulated library is the real one.
 struct CloserFolder {
-  CloserFolder() {
+  explicit CloserFolder(const fs::path& closer = BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer.dll")) {
     host = folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer_host.exe"), folder.AppDir());
-    folder.CopyIn(BuildPath(GUI_FIXTURE_CLOSER_DIR "/closer.dll"), folder.AppDir());
+    folder.CopyIn(closer, folder.AppDir());
     folder.CopyIn(TraceLibrary(), folder.AppDir(), L"Tessik.dll");
     folder.CopyIn(SimulatorLibrary(), folder.AppDir(), kReal);
     std::ofstream(folder.Root() / L"state.txt", std::ios::binary) << kState;
@@ -649,6 +694,22 @@ TEST(Trace, ACloseAtTheProcessEndNeverReachesAShutDownLibrary) {
   EXPECT_EQ(simulator.back(), "DLL_PROCESS_DETACH cause=process-exit openHandles=1")
       << testing::PrintToString(simulator);
   EXPECT_EQ(CallsOf(simulator).size(), 2u) << testing::PrintToString(simulator);
+}
+
+// closer.dll that loads Tessik.dll at its first call: at the process's end the tracing
+// library is detached before closer.dll, whose close then comes after the tracing
+// library's own unload line. The journal is still open for it: the close has its line.
+TEST(Trace, ACloseAfterTheTracingLibrarysUnloadAtTheProcessEndStillHasItsLine) {
+  const CloserFolder closer(BuildPath(GUI_FIXTURE_CLOSER_LATE_DLL));
+  EXPECT_EQ(closer.Run(L"exit"), std::optional<DWORD>(0));
+  const std::vector<std::string> trace = ReadLines(closer.TraceJournal());
+  ASSERT_GE(trace.size(), 2u) << testing::PrintToString(trace);
+  EXPECT_TRUE(std::regex_match(trace[trace.size() - 2],
+                               std::regex("DLL_PROCESS_DETACH pid=[0-9]+ thread=[0-9]+ cause=process-exit")))
+      << testing::PrintToString(trace);
+  EXPECT_TRUE(std::regex_match(trace.back(), std::regex("TSK_Close pid=[0-9]+ thread=[0-9]+ handle=1 -> -100 "
+                                                        "error=ProcessEnding us=0")))
+      << testing::PrintToString(trace);
 }
 
 // Unloaded by FreeLibrary, closer.dll closes first, through the tracing library to the
