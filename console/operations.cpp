@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
+#include "console/block_hex.h"
 #include "console/csv.h"
 #include "console/interruption.h"
 #include "console/json.h"
@@ -27,16 +28,6 @@ std::optional<std::int64_t> NumberOf(const std::wstring& text) {
   } catch (const EConvertError&) {
     return std::nullopt;
   }
-}
-
-std::wstring Hex(std::string_view bytes) {
-  std::wstring text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += L"0123456789ABCDEF"[byte >> 4];
-    text += L"0123456789ABCDEF"[byte & 0xF];
-  }
-  return text;
 }
 
 std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
@@ -166,6 +157,10 @@ std::vector<std::wstring> BatchProblems(const Arguments& arguments, const Parsed
     Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid, codePage));
     Note(problems, line + L", column 2 (block)", NumberProblem(row.block, codePage));
     Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
+    Note(problems, line + L", column 4 (hex)", HexProblem(row.hex));
+    if (!row.text.empty() && !row.hex.empty()) {
+      Note(problems, line, L"a row gives its text or its bytes in hex, not both");
+    }
   }
   return problems;
 }
@@ -267,7 +262,7 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
   const BlockRun run = RunBlock(CommandOf(CommandId::Read), answers, codePage, LogOf(arguments, output));
   ReportQuietly(arguments, output, run.failure, run.message);
   const bool ok = run.failure == Failure::None;
-  const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
+  const std::wstring hex = ok ? HexOf(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
     JsonObject json = BlockJson(L"read", answers, run);
     json.Add(L"text", run.text.value_or(L""));
@@ -352,6 +347,7 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     if (arguments.json) {
       JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
+      if (!row.hex.empty()) json.Add(L"hex", row.hex);
       // What the block holds instead, so that a script need not read it out of the message.
       if (run.failure == Failure::Mismatch) json.Add(L"read", run.text.value_or(L""));
       json.Add(L"outcome", RowOutcome(arguments, run.failure));
@@ -384,6 +380,20 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   return code;
 }
 
+namespace {
+
+// Why no batch row's text puts bytes back into a block, or "" when the text read from them does.
+std::wstring WhyNoText(const std::string& bytes, const std::wstring& text, unsigned codePage) {
+  if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
+  try {
+    if (BlockBytes(text, codePage) == bytes) return {};
+  } catch (const EEncodingError&) {
+  }
+  return L"its bytes read as another text in code page " + std::to_wstring(codePage);
+}
+
+}  // namespace
+
 ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) {
   const CommandInfo& read = CommandOf(CommandId::Read);
   const LogSink log = LogOf(arguments, output);
@@ -406,20 +416,35 @@ ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) 
     }
   }
   const BlockRun& last = runs.back();
+  const bool dumped = last.failure == Failure::None;
   ReportQuietly(arguments, output, last.failure, last.message);
+  // A block that no text gives back is dumped as its bytes, in a column of its own.
+  std::vector<std::wstring> whyHex(runs.size());
+  bool anyHex = false;
+  for (std::size_t block = 0; dumped && block < runs.size(); ++block) {
+    whyHex[block] = WhyNoText(runs[block].outcome.bytes, runs[block].text.value_or(L""), codePage);
+    anyHex = anyHex || !whyHex[block].empty();
+    if (!whyHex[block].empty() && !arguments.quiet) {
+      output.Log(L"tessik: block " + std::to_wstring(block) + L": " + whyHex[block] + L"; dumped as its bytes in hex");
+    }
+  }
   const std::wstring uid = std::to_wstring(StrToInt(arguments.uid));
-  if (!arguments.json && last.failure == Failure::None) output.Result(L"uid,block,text");
+  if (!arguments.json && dumped) output.Result(anyHex ? L"uid,block,text,hex" : L"uid,block,text");
   for (std::size_t block = 0; block < runs.size(); ++block) {
     const BlockRun& run = runs[block];
+    const std::wstring hex = whyHex[block].empty() ? std::wstring() : HexOf(run.outcome.bytes);
     if (arguments.json) {
       // A run that ended before any block names none.
       const bool named = run.outcome.step == CommandStep::Operation;
       JsonObject json = BlockJson(L"dump", {uid, named ? std::to_wstring(block) : L"", {}}, run);
       json.Add(L"text", run.text.value_or(L""));
+      if (!hex.empty()) json.Add(L"hex", hex);
       AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
-    } else if (last.failure == Failure::None) {
+    } else if (dumped && hex.empty()) {
       output.Result(CsvLine({uid, std::to_wstring(block), run.text.value_or(L"")}));
+    } else if (dumped) {
+      output.Result(CsvLine({uid, std::to_wstring(block), L"", hex}));
     }
   }
   return ExitCodeFor(last.failure);
