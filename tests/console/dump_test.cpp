@@ -131,6 +131,7 @@ const BlockCase kBlockCases[] = {
     {"Quotes", "say \"hi\"", L"\"say \"\"hi\"\"\""},
     {"OnlyAQuote", "\"", L"\"\"\"\""},
     {"SpacesAround", " a b ", L"\" a b \""},
+    {"LeadingSpace", " a", L"\" a\""},
     {"OnlySpaces", "   ", L"\"   \""},
     {"Tab", "a\tb", L"a\tb"},
     {"LooksLikeAHeader", "uid,block,text", L"\"uid,block,text\""},
