@@ -24,14 +24,16 @@ std::array<std::string, kLastBlock + 1> blocks;
 
 std::int32_t TSK_API StoringWrite(std::int32_t handle, std::int32_t block, const char* text) {
   const std::int32_t result = fake::TSK_Write(handle, block, text);
-  if (result >= 0 && text != nullptr && block >= 0 && block <= kLastBlock) blocks[block] = text;
+  if (result >= 0 && text != nullptr && block >= 0 && block <= kLastBlock)
+    blocks[static_cast<std::size_t>(block)] = text;
   return result;
 }
 
 std::int32_t TSK_API StoredRead(std::int32_t handle, std::int32_t block, char* buffer) {
   const std::int32_t result = fake::TSK_Read(handle, block, buffer);
   if (result >= 0 && buffer != nullptr && block >= 0 && block <= kLastBlock) {
-    std::memcpy(buffer, blocks[block].data(), std::min(blocks[block].size(), kReadBufferSize));
+    const std::string& held = blocks[static_cast<std::size_t>(block)];
+    std::memcpy(buffer, held.data(), std::min(held.size(), kReadBufferSize));
   }
   return result;
 }
