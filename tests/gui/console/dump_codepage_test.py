@@ -17,7 +17,7 @@ UID = -1163005939
 BLOCKS = {
     0: "SN-100001".encode(),
     1: "\u65E5\u672C\u8A9E".encode("cp932"),  # read as text and written back the same
-    2: b"A\x80B",  # 0x80 is no character of code page 932
+    2: b"A\x81 B",  # a lead byte without its second byte: no character of code page 932
     3: b"line 1\nline 2",
     4: b"x" * 300,
 }
@@ -25,7 +25,7 @@ BLOCKS = {
 ROWS = {
     0: "SN-100001",
     1: "\u65E5\u672C\u8A9E",
-    2: ",418042",
+    2: ",41812042",
     3: "," + b"line 1\nline 2".hex().upper(),
     4: "," + "78" * 300,
 }
