@@ -480,10 +480,11 @@ ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) 
   // A block that no text gives back is dumped as its bytes, in a column of its own.
   std::vector<std::wstring> whyHex(runs.size());
   bool anyHex = false;
-  for (std::size_t block = 0; dumped && block < runs.size(); ++block) {
+  for (std::size_t block = 0; block < runs.size(); ++block) {
+    if (runs[block].failure != Failure::None) continue;
     whyHex[block] = WhyNoText(runs[block].outcome.bytes, runs[block].text.value_or(L""), codePage);
     anyHex = anyHex || !whyHex[block].empty();
-    if (!whyHex[block].empty() && !arguments.quiet) {
+    if (!whyHex[block].empty() && dumped && !arguments.quiet) {
       output.Log(L"tessik: block " + std::to_wstring(block) + L": " + whyHex[block] + L"; dumped as its bytes in hex");
     }
   }

@@ -103,13 +103,32 @@ TEST_F(Dump, InJsonNamesTheOpenedDonglesHardwareIdOnEveryObject) {
     EXPECT_EQ(output.results[block], L"{\"command\":\"dump\",\"uid\":5,\"block\":" + std::to_wstring(block) +
                                          L",\"result\":0,\"hid\":5003,\"text\":\"\",\"ok\":true}");
   }
-  // A read that fails ends the dump; its object still names the dongle.
-  fake::Library().script.read = -5;
-  RecordingOutput failed;
-  EXPECT_EQ(RunDumpOf(failed, /*json=*/true), ExitCode::LibraryError);
-  ASSERT_EQ(failed.results.size(), 1u);
-  EXPECT_NE(failed.results[0].find(L"\"block\":0,\"result\":-5,\"hid\":5003,"), std::wstring::npos)
-      << testing::PrintToString(failed.results[0]);
+}
+
+// A read that fails ends the dump: its object names the dongle too, the blocks before it
+// are given as they would be in a whole dump, and no file is printed.
+std::int32_t TSK_API ReadFailsAtBlock2(std::int32_t handle, std::int32_t block, char* buffer) {
+  if (block == 2) return -5;
+  return StoredRead(handle, block, buffer);
+}
+
+TEST_F(Dump, EndsAtAReadThatFailsAndPrintsNoFile) {
+  ::TSK_Read = &ReadFailsAtBlock2;
+  fake::Library().script.hardwareId = 5003;
+  blocks[1] = "two\nlines";
+  RecordingOutput json;
+  EXPECT_EQ(RunDumpOf(json, /*json=*/true), ExitCode::LibraryError);
+  ASSERT_EQ(json.results.size(), 3u);
+  EXPECT_NE(json.results[1].find(L"\"hid\":5003,\"text\":\"two\\nlines\",\"hex\":\"74776F0A6C696E6573\",\"ok\":true}"),
+            std::wstring::npos)
+      << testing::PrintToString(json.results[1]);
+  EXPECT_NE(json.results[2].find(L"\"block\":2,\"result\":-5,\"hid\":5003,"), std::wstring::npos)
+      << testing::PrintToString(json.results[2]);
+  RecordingOutput text;
+  EXPECT_EQ(RunDumpOf(text), ExitCode::LibraryError);
+  EXPECT_TRUE(text.results.empty());
+  EXPECT_EQ(text.log, std::vector<std::wstring>{L"tessik: TSK_Read failed with error -5 (FFFFFFFB)"});
+  EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
 }
 
 std::wstring Repeat(std::wstring_view part, std::size_t times) {
