@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs every "Run it" command of the Reliability table in CONTRIBUTING.md with -N, as a reader
 copies it from the rendered page and from the raw file, and fails when one selects no
-test. A command of a preset that is not built is not checked (exit 77: skipped).
+test. A command of a preset that is not built, or whose programs this machine cannot run, is
+not checked (exit 77: skipped).
 
     tests/check_run_it.py PROJECT_FOLDER
 """
@@ -44,6 +45,9 @@ def check(root, command):
     preset = words[words.index("--preset") + 1] if "--preset" in words else None
     if preset and not (root / "build" / preset / "CTestTestfile.cmake").is_file():
         return SKIPPED
+    # Its tests that start a program are not registered where the machine cannot run them.
+    if preset == "windows-x86" and subprocess.run([root / "scripts" / "runs-32-bit"], capture_output=True).returncode:
+        return SKIPPED
     result = subprocess.run(words + ["-N"], cwd=root, capture_output=True, text=True)
     total = re.search(r"Total Tests: (\d+)", result.stdout)
     if result.returncode != 0 or not total:
@@ -75,7 +79,8 @@ def main():
                 print(f"FAILED ({form}): {command}: {problem}")
             else:
                 print(f"ok ({form}): {command}")
-    print(f"{len(commands)} commands, {failed} failed, {skipped} not checked (their preset is not built)")
+    print(f"{len(commands)} commands, {failed} failed, {skipped} not checked (their preset is not built or "
+          "its programs cannot run here)")
     if failed:
         sys.exit(1)
     sys.exit(SKIPPED if skipped else 0)

@@ -69,7 +69,8 @@ def check(script, plan, starts, status, stdout, note):
         prefix.mkdir()
         (prefix / ".tuned").touch()
         env = {k: v for k, v in os.environ.items() if not k.startswith("TESSIK_WINE_")}
-        env.update(WINEPREFIX=str(prefix), PATH=f"{bin_folder}{os.pathsep}{env['PATH']}")
+        # The fake is the wine on PATH and, for a machine without 32-bit code, the 64-bit loader.
+        env.update(WINEPREFIX=str(prefix), PATH=f"{bin_folder}{os.pathsep}{env['PATH']}", WINELOADER=str(wine))
         result = subprocess.run([script, "prog.exe", "an argument"], env=env, capture_output=True,
                                 timeout=60)
         calls = (bin_folder / "calls").read_text().splitlines()

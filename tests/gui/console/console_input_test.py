@@ -68,11 +68,12 @@ def main():
             f.write("tessik-sim-state 1\nattach 3\n")
         env = {"LC_ALL": "C.UTF-8", "TESSIK_SIM_STATE": state, "TESSIK_SIM_LOG": os.path.join(work, "journal.log")}
         # The emulator passes a program's output on through files once it has ended; in the
-        # terminal the program runs under wine itself, in the prefix the emulator makes.
+        # terminal the program writes to it itself (TESSIK_WINE_LIVE), in the emulator's prefix.
         root = os.path.dirname(os.path.dirname(os.path.abspath(emulator)))
         env["WINEPREFIX"] = os.environ.get("WINEPREFIX", os.path.join(root, "build", "wine"))
         env["WINEDEBUG"] = os.environ.get("WINEDEBUG", "-all")
         env["WINEDLLOVERRIDES"] = os.environ.get("WINEDLLOVERRIDES", "mscoree=;mshtml=")
+        env["TESSIK_WINE_LIVE"] = "1"
         if "DISPLAY" in os.environ:
             env["DISPLAY"] = os.environ["DISPLAY"]
 
@@ -84,7 +85,7 @@ def main():
         # Makes the prefix when there is none yet.
         if read_block(2) != "\n":
             fail("block 2 is not empty at the start")
-        batch = Terminal(work, "wine tessik.exe batch -", env)
+        batch = Terminal(work, shlex.quote(emulator) + " tessik.exe batch -", env)
         try:
             batch.wait_for("tessik: reading the rows from the console, the header line uid,block,text first; "
                            "end them with Ctrl+Z and Enter on a line of its own")
@@ -101,7 +102,7 @@ def main():
         if read_block(2) != "Grüße €\n":
             fail("block 2 holds %r" % read_block(2))
 
-        write = Terminal(work, "wine tessik.exe write --uid 1 --block 3 --text -", env)
+        write = Terminal(work, shlex.quote(emulator) + " tessik.exe write --uid 1 --block 3 --text -", env)
         try:
             write.wait_for("tessik: reading the text from the console; end it with Enter")
             write.type("Zeile ü")
@@ -116,7 +117,7 @@ def main():
         # Ctrl+C while the rows are typed: nothing was begun, so the program ends there and then.
         journal = os.path.join(work, "journal.log")
         os.remove(journal)
-        stopped = Terminal(work, "wine tessik.exe batch -", env)
+        stopped = Terminal(work, shlex.quote(emulator) + " tessik.exe batch -", env)
         try:
             stopped.wait_for("tessik: reading the rows from the console")
             stopped.type("uid,block,text")

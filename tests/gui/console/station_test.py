@@ -47,9 +47,9 @@ class Bench:
         with open(self.state, "w") as f:
             f.write("tessik-sim-state 1\n")  # a bench that starts empty
         self.env = dict(os.environ, TESSIK_SIM_STATE=self.state, TESSIK_SIM_LOG=self.journal)
-        # The station is started by wine itself, in the emulator's prefix: the emulator
-        # passes a program's output on only once it has ended, and the events are read live.
-        self.wine_env = dict(self.env, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=;mshtml=")
+        # The station writes into its files itself (TESSIK_WINE_LIVE): through its own files the
+        # emulator would pass a program's output on only once it has ended, and the events are read live.
+        self.wine_env = dict(self.env, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=;mshtml=", TESSIK_WINE_LIVE="1")
         self.wine_env.setdefault("WINEPREFIX",
                                  os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(emulator))), "build",
                                               "wine"))
@@ -97,7 +97,7 @@ class Bench:
         self.runs += 1
         self.seen = 0
         with open(self.out_file(), "wb") as out, open(os.path.join(self.work, "err%d.txt" % self.runs), "wb") as err:
-            self.run = subprocess.Popen(["wine", "tessik.exe", "station", "rows.csv", "--record", self.record_word,
+            self.run = subprocess.Popen([self.emulator, "tessik.exe", "station", "rows.csv", "--record", self.record_word,
                                          "--json"] + list(words), cwd=self.work, env=self.wine_env,
                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 
