@@ -62,8 +62,12 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
     const std::wstring& word = words[i];
     if (IsHelp(word)) {
       Arguments help;
-      if (i + 2 == words.size()) help.topic = TessikCommandOf(words[i + 1]);
-      if (i + 1 < words.size() && !help.topic) return bad(L"--help takes nothing after it but a command");
+      // The help of help, as git has it, is the general help: it says what help takes.
+      const bool one = i + 2 == words.size();
+      if (one) help.topic = TessikCommandOf(words[i + 1]);
+      if (i + 1 < words.size() && !help.topic && !(one && words[i + 1] == L"help")) {
+        return bad(L"--help takes nothing after it but a command");
+      }
       return good(help);
     }
     if (IsVersion(word)) {
@@ -91,7 +95,7 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words) {
     Arguments help;
     if (i < words.size()) {
       help.topic = TessikCommandOf(words[i]);
-      if (!help.topic) return bad(L"unknown command '" + words[i] + L"'");
+      if (!help.topic && words[i] != L"help") return bad(L"unknown command '" + words[i] + L"'");
       if (i + 1 < words.size()) return bad(L"'help' takes one command at most");
     }
     return good(help);

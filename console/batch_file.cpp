@@ -11,7 +11,8 @@ namespace {
 ParsedBatchFile Failed(std::size_t line, std::wstring reason) { return {{}, BatchFileError{line, std::move(reason)}}; }
 
 // Constant-initialised: a row parsed during another file's static initialisation sees it.
-constexpr std::array<std::wstring_view, 3> kColumns = {L"uid", L"block", L"text"};
+constexpr std::array<std::wstring_view, 4> kColumns = {L"uid", L"block", L"text", L"hex"};
+constexpr std::size_t kTextColumns = 3;  // without hex
 
 // Whether the first count fields are the columns' names, in any case and with spaces around.
 bool IsHeader(const CsvRecord& record, std::size_t count) {
@@ -36,29 +37,33 @@ ParsedBatchFile ParseBatchFile(std::string_view bytes) {
   std::vector<CsvRecord>& records = csv.records;
   // Spreadsheets add empty columns at the end of a row (uid,block,text,,).
   for (CsvRecord& record : records) {
-    while (record.fields.size() > kColumns.size() && record.fields.back().empty()) record.fields.pop_back();
+    while (record.fields.size() > kTextColumns && record.fields.back().empty()) record.fields.pop_back();
   }
   if (records.empty()) return Failed(1, L"the header line uid,block,text is missing");
   const CsvRecord& header = records.front();
-  if (header.fields.size() > kColumns.size() && IsHeader(header, kColumns.size())) {
-    return Failed(header.line, L"the header has a column '" + header.fields[kColumns.size()] +
-                                   L"' after uid,block,text; a batch file has these three only");
+  const std::size_t columns = IsHeader(header, kColumns.size()) ? kColumns.size() : kTextColumns;
+  if (header.fields.size() > columns && IsHeader(header, columns)) {
+    return Failed(header.line, L"the header has a column '" + header.fields[columns] +
+                                   L"' after uid,block,text; a batch file has these three only, or hex as a fourth");
   }
-  if (!IsHeader(header, header.fields.size()) || header.fields.size() != kColumns.size()) {
+  if (!IsHeader(header, header.fields.size()) || header.fields.size() != columns) {
     return Failed(header.line, L"the header line uid,block,text is missing");
   }
+  const std::wstring names = columns == kTextColumns ? L"uid,block,text" : L"uid,block,text,hex";
   ParsedBatchFile result;
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
-    if (record.fields.size() > kColumns.size()) {
-      return Failed(record.line, L"expected 3 fields (uid,block,text), found " + std::to_wstring(record.fields.size()) +
-                                     L"; column " + std::to_wstring(kColumns.size() + 1) + L" holds '" +
-                                     record.fields[kColumns.size()] + L"'");
+    const std::size_t found = record.fields.size();
+    const std::wstring expected =
+        L"expected " + std::to_wstring(columns) + L" fields (" + names + L"), found " + std::to_wstring(found);
+    if (found > columns) {
+      return Failed(record.line, expected + L"; column " + std::to_wstring(columns + 1) + L" holds '" +
+                                     record.fields[columns] + L"'");
     }
-    if (record.fields.size() != kColumns.size()) {
-      return Failed(record.line, L"expected 3 fields (uid,block,text), found " + std::to_wstring(record.fields.size()));
-    }
-    result.rows.push_back({record.line, record.fields[0], record.fields[1], record.fields[2]});
+    // A row without bytes may leave the hex column out.
+    if (found != kTextColumns && found != columns) return Failed(record.line, expected);
+    result.rows.push_back({record.line, record.fields[0], record.fields[1], record.fields[2],
+                           found > kTextColumns ? record.fields[3] : L""});
   }
   return result;
 }

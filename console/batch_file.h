@@ -1,6 +1,8 @@
 // The batch file: CSV as RFC 4180 (quoted fields may hold commas and doubled
 // quotes), UTF-8 with or without a BOM, a header line uid,block,text, and one
-// dongle operation per row. A text holds no line break.
+// dongle operation per row. A text holds no line break. The header
+// uid,block,text,hex adds a column for a block's bytes in hexadecimal, which a
+// row gives instead of a text (a dump writes it for the blocks no text gives back).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@ struct BatchRow {
   std::wstring uid;      // as written: number entry converts it
   std::wstring block;
   std::wstring text;
+  std::wstring hex = {};  // empty: the bytes are the text's
 };
 
 struct BatchFileError {

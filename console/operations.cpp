@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/open_dongle.h"
 #include "app/texts.h"
+#include "console/block_hex.h"
 #include "console/csv.h"
 #include "console/interruption.h"
 #include "console/json.h"
@@ -27,16 +28,6 @@ std::optional<std::int64_t> NumberOf(const std::wstring& text) {
   } catch (const EConvertError&) {
     return std::nullopt;
   }
-}
-
-std::wstring Hex(std::string_view bytes) {
-  std::wstring text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += L"0123456789ABCDEF"[byte >> 4];
-    text += L"0123456789ABCDEF"[byte & 0xF];
-  }
-  return text;
 }
 
 std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
@@ -98,9 +89,10 @@ LogSink LogOf(const Arguments& arguments, Output& output) {
   return [&output](std::wstring_view line) { output.Log(line); };
 }
 
-// What the log lines said about a failure, said once more when they were left out.
-void ReportQuietly(const Arguments& arguments, Output& output, Failure failure, const std::wstring& message) {
-  if (arguments.quiet && failure != Failure::None) output.Log(L"tessik: " + message);
+// A failure in tessik's own words, which name the call and the dongle, quiet or not: the
+// window's error line beside it says less.
+void Report(Output& output, Failure failure, const std::wstring& message) {
+  if (failure != Failure::None) output.Log(L"tessik: " + message);
 }
 
 // A batch row's outcome in a word: with --check "match", "differ" or "failed", otherwise
@@ -145,29 +137,85 @@ void Note(std::vector<std::wstring>& problems, const std::wstring& where, const 
 
 }  // namespace
 
-std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned codePage) {
   std::vector<std::wstring> problems;
   for (const Option& o : arguments.command->options) {
     if (o.check != nullptr && o.value != nullptr) Note(problems, o.name, o.check(arguments.*o.value, codePage));
   }
+  return problems;
+}
+
+std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems = OptionProblems(arguments, codePage);
   for (std::wstring& problem : arguments.command->problems(arguments, file, codePage)) {
     problems.push_back(std::move(problem));
   }
   return problems;
 }
 
-std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
-  std::vector<std::wstring> problems;
-  if (file.error) {
-    problems.push_back(arguments.file + L": line " + std::to_wstring(file.error->line) + L": " + file.error->reason);
-  }
+std::vector<FileProblem> BatchFileProblems(const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<FileProblem> problems;
+  if (file.error) problems.push_back({file.error->line, 0, file.error->reason});
+  const auto note = [&problems](std::size_t line, std::size_t column, std::wstring reason) {
+    if (!reason.empty()) problems.push_back({line, column, std::move(reason)});
+  };
   for (const BatchRow& row : file.rows) {
-    const std::wstring line = arguments.file + L": line " + std::to_wstring(row.line);
-    Note(problems, line + L", column 1 (uid)", NumberProblem(row.uid, codePage));
-    Note(problems, line + L", column 2 (block)", NumberProblem(row.block, codePage));
-    Note(problems, line + L", column 3 (text)", TextBytesProblem(row.text, codePage));
+    note(row.line, 1, NumberProblem(row.uid, codePage));
+    note(row.line, 2, NumberProblem(row.block, codePage));
+    note(row.line, 3, TextBytesProblem(row.text, codePage));
+    note(row.line, 4, HexProblem(row.hex));
+    if (!row.text.empty() && !row.hex.empty()) note(row.line, 0, L"a row gives its text or its bytes in hex, not both");
   }
   return problems;
+}
+
+std::wstring Described(const std::wstring& file, const FileProblem& problem) {
+  static const wchar_t* const kNames[] = {L"uid", L"block", L"text", L"hex"};
+  std::wstring where = file + L": line " + std::to_wstring(problem.line);
+  if (problem.column > 0 && problem.column <= std::size(kNames)) {
+    where += L", column " + std::to_wstring(problem.column) + L" (" + kNames[problem.column - 1] + L")";
+  }
+  return where + L": " + problem.reason;
+}
+
+std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
+  std::vector<std::wstring> problems;
+  for (const FileProblem& problem : BatchFileProblems(file, codePage)) {
+    problems.push_back(Described(arguments.file, problem));
+  }
+  return problems;
+}
+
+JsonObject BatchSummaryJson(const Arguments& arguments, const BatchCounts& counts) {
+  const auto number = [](std::size_t n) { return std::optional<std::int64_t>(static_cast<std::int64_t>(n)); };
+  JsonObject json;
+  json.Add(L"command", L"batch").Add(L"summary", true);
+  if (arguments.check) json.Add(L"match", number(counts.done)).Add(L"differ", number(counts.differ));
+  else json.Add(L"written", number(counts.done));
+  json.Add(L"failed", number(counts.failed))
+      .Add(L"notDone", number(counts.notDone))
+      .Add(L"interrupted", counts.interrupted)
+      .Add(L"ok", counts.ok);
+  return json;
+}
+
+std::vector<std::wstring> RefusedBatchJson(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
+                                           const std::wstring& reasons) {
+  std::vector<std::wstring> objects;
+  const auto refused = [&objects](std::optional<std::int64_t> line, std::optional<std::int64_t> column,
+                                  const std::wstring& message) {
+    JsonObject json;
+    json.Add(L"command", L"batch").Add(L"line", line).Add(L"column", column).Add(L"ok", false).Add(L"message", message);
+    objects.push_back(json.Text());
+  };
+  for (const FileProblem& problem : BatchFileProblems(file, codePage)) {
+    std::optional<std::int64_t> column;
+    if (problem.column > 0) column = static_cast<std::int64_t>(problem.column);
+    refused(static_cast<std::int64_t>(problem.line), column, Described(arguments.file, problem));
+  }
+  if (objects.empty()) refused(std::nullopt, std::nullopt, reasons);
+  objects.push_back(BatchSummaryJson(arguments, {.notDone = file.rows.size()}).Text());
+  return objects;
 }
 
 ExitCode Guarded(const std::function<ExitCode()>& command, Output& output) {
@@ -182,6 +230,15 @@ ExitCode Guarded(const std::function<ExitCode()>& command, Output& output) {
     output.Log(L"tessik: the command failed: " + std::wstring(what.begin(), what.end()));
   }
   return ExitCode::Unexpected;
+}
+
+std::wstring JoinedReasons(const std::vector<std::wstring>& reasons) {
+  std::wstring message;
+  for (const std::wstring& reason : reasons) {
+    if (!message.empty() && message.back() == L'.') message.pop_back();
+    message += (message.empty() ? L"" : L"; ") + reason;
+  }
+  return message;
 }
 
 std::wstring WithFullStop(std::wstring message) {
@@ -237,7 +294,7 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
       message = L"no dongle is attached";
     }
   }
-  ReportQuietly(arguments, output, failure, message);
+  Report(output, failure, message);
   if (arguments.json) {
     JsonObject json;
     json.Add(L"command", L"find").Add(L"result", Widen(found));
@@ -252,7 +309,7 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
 ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
   const BlockRun run = RunBlock(CommandOf(CommandId::Write), answers, codePage, LogOf(arguments, output));
-  ReportQuietly(arguments, output, run.failure, run.message);
+  Report(output, run.failure, run.message);
   if (arguments.json) {
     JsonObject json = BlockJson(L"write", answers, run);
     json.Add(L"text", arguments.text);
@@ -265,9 +322,9 @@ ExitCode RunWrite(const Arguments& arguments, unsigned codePage, Output& output)
 ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, {}};
   const BlockRun run = RunBlock(CommandOf(CommandId::Read), answers, codePage, LogOf(arguments, output));
-  ReportQuietly(arguments, output, run.failure, run.message);
+  Report(output, run.failure, run.message);
   const bool ok = run.failure == Failure::None;
-  const std::wstring hex = ok ? Hex(run.outcome.readBuffer) : std::wstring();
+  const std::wstring hex = ok ? HexOf(run.outcome.readBuffer) : std::wstring();
   if (arguments.json) {
     JsonObject json = BlockJson(L"read", answers, run);
     json.Add(L"text", run.text.value_or(L""));
@@ -284,7 +341,7 @@ ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output&
   const CommandInfo& command = *arguments.command->window;
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
   const BlockRun run = RunBlock(command, answers, codePage, LogOf(arguments, output));
-  ReportQuietly(arguments, output, run.failure, run.message);
+  Report(output, run.failure, run.message);
   const std::wstring text = run.text.value_or(L"");
   if (arguments.json) {
     JsonObject json = BlockJson(command.word, answers, run);
@@ -352,6 +409,7 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
     if (arguments.json) {
       JsonObject json = BlockJson(L"batch", answers, run);
       json.Add(L"line", static_cast<std::int64_t>(row.line)).Add(L"text", row.text);
+      if (!row.hex.empty()) json.Add(L"hex", row.hex);
       // What the block holds instead, so that a script need not read it out of the message.
       if (run.failure == Failure::Mismatch) json.Add(L"read", run.text.value_or(L""));
       json.Add(L"outcome", RowOutcome(arguments, run.failure));
@@ -370,19 +428,30 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
   }
   const ExitCode code = index < count ? ExitCode::Interrupted : worst;
   if (arguments.json) {
-    const auto number = [](std::size_t n) { return std::optional<std::int64_t>(static_cast<std::int64_t>(n)); };
-    JsonObject json;
-    json.Add(L"command", L"batch").Add(L"summary", true);
-    if (arguments.check) json.Add(L"match", number(written)).Add(L"differ", number(differ));
-    else json.Add(L"written", number(written));
-    json.Add(L"failed", number(failed))
-        .Add(L"notDone", number(count - index))
-        .Add(L"interrupted", index < count)
-        .Add(L"ok", code == ExitCode::Success);
-    output.Result(json.Text());
+    output.Result(BatchSummaryJson(arguments, {.done = written,
+                                               .differ = differ,
+                                               .failed = failed,
+                                               .notDone = count - index,
+                                               .interrupted = index < count,
+                                               .ok = code == ExitCode::Success})
+                      .Text());
   }
   return code;
 }
+
+namespace {
+
+// Why no batch row's text puts bytes back into a block, or "" when the text read from them does.
+std::wstring WhyNoText(const std::string& bytes, const std::wstring& text, unsigned codePage) {
+  if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
+  try {
+    if (BlockBytes(text, codePage) == bytes) return {};
+  } catch (const EEncodingError&) {
+  }
+  return L"its bytes read as another text in code page " + std::to_wstring(codePage);
+}
+
+}  // namespace
 
 ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) {
   const CommandInfo& read = CommandOf(CommandId::Read);
@@ -406,20 +475,36 @@ ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output) 
     }
   }
   const BlockRun& last = runs.back();
-  ReportQuietly(arguments, output, last.failure, last.message);
+  const bool dumped = last.failure == Failure::None;
+  Report(output, last.failure, last.message);
+  // A block that no text gives back is dumped as its bytes, in a column of its own.
+  std::vector<std::wstring> whyHex(runs.size());
+  bool anyHex = false;
+  for (std::size_t block = 0; block < runs.size(); ++block) {
+    if (runs[block].failure != Failure::None) continue;
+    whyHex[block] = WhyNoText(runs[block].outcome.bytes, runs[block].text.value_or(L""), codePage);
+    anyHex = anyHex || !whyHex[block].empty();
+    if (!whyHex[block].empty() && dumped && !arguments.quiet) {
+      output.Log(L"tessik: block " + std::to_wstring(block) + L": " + whyHex[block] + L"; dumped as its bytes in hex");
+    }
+  }
   const std::wstring uid = std::to_wstring(StrToInt(arguments.uid));
-  if (!arguments.json && last.failure == Failure::None) output.Result(L"uid,block,text");
+  if (!arguments.json && dumped) output.Result(anyHex ? L"uid,block,text,hex" : L"uid,block,text");
   for (std::size_t block = 0; block < runs.size(); ++block) {
     const BlockRun& run = runs[block];
+    const std::wstring hex = whyHex[block].empty() ? std::wstring() : HexOf(run.outcome.bytes);
     if (arguments.json) {
       // A run that ended before any block names none.
       const bool named = run.outcome.step == CommandStep::Operation;
       JsonObject json = BlockJson(L"dump", {uid, named ? std::to_wstring(block) : L"", {}}, run);
       json.Add(L"text", run.text.value_or(L""));
+      if (!hex.empty()) json.Add(L"hex", hex);
       AddOutcome(json, run.failure, run.message);
       output.Result(json.Text());
-    } else if (last.failure == Failure::None) {
+    } else if (dumped && hex.empty()) {
       output.Result(CsvLine({uid, std::to_wstring(block), run.text.value_or(L"")}));
+    } else if (dumped) {
+      output.Result(CsvLine({uid, std::to_wstring(block), L"", hex}));
     }
   }
   return ExitCodeFor(last.failure);

@@ -14,6 +14,7 @@
 #include "console/batch_file.h"
 #include "console/console_host.h"
 #include "console/exit_code.h"
+#include "console/json.h"
 
 // Standard output carries results only; the log lines go to standard error.
 class Output {
@@ -44,12 +45,37 @@ BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsi
 // file's rows, one line each; empty when it can run. Checked before the library is loaded,
 // so that bad usage calls nothing.
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
+// The options' checks alone: bad usage, which the help explains.
+std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned codePage);
 // The options' checks: why typed is not a number the prompts take, why text cannot be
 // written whole as one line of a block; or "".
 std::wstring NumberProblem(const std::wstring& typed, unsigned codePage);
 std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage);
 // Every row of a batch file, by its line and column.
 std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
+// The same, each where it is: its column 1 to 4 (uid, block, text, hex), or 0 for the line.
+struct FileProblem {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::wstring reason;
+};
+std::vector<FileProblem> BatchFileProblems(const ParsedBatchFile& file, unsigned codePage);
+
+// What a batch did, for the summary it ends with.
+struct BatchCounts {
+  std::size_t done = 0;  // written or, with --check, matching
+  std::size_t differ = 0;
+  std::size_t failed = 0;
+  std::size_t notDone = 0;
+  bool interrupted = false;
+  bool ok = false;
+};
+JsonObject BatchSummaryJson(const Arguments& arguments, const BatchCounts& counts);
+// With --json, what a batch refused before it began prints: an object for each problem of
+// its file with its line and column (or, when the file has none, one with reasons), then
+// the summary of nothing done.
+std::vector<std::wstring> RefusedBatchJson(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
+                                           const std::wstring& reasons);
 
 // The commands, with arguments that UsageProblems found nothing wrong with; write takes its
 // text in arguments.text, already read when it came from input.
@@ -69,3 +95,5 @@ ExitCode Guarded(const std::function<ExitCode()>& command, Output& output);
 
 // An error's message as the window's error box shows it: ending in a full stop.
 std::wstring WithFullStop(std::wstring message);
+// The reasons as one message, "a; b", without the full stop of a reason before the next.
+std::wstring JoinedReasons(const std::vector<std::wstring>& reasons);

@@ -5,8 +5,10 @@
 #include "app/block_commands.h"
 #include "app/commands.h"
 #include "app/open_dongle.h"
+#include "console/block_hex.h"
 #include "console/console_host.h"
 #include "device/head.h"
+#include "runtime/exception.h"
 #include "runtime/str_to_int.h"
 
 namespace {
@@ -31,6 +33,13 @@ BlockRun ReadRun(const BatchRow& row, unsigned codePage) {
 
 }  // namespace
 
+std::string RowBytes(const BatchRow& row, unsigned codePage) {
+  if (row.hex.empty()) return BlockBytes(row.text, codePage);
+  // Rows are checked before anything is called; one that was not writes nothing.
+  if (auto bytes = BytesOfHex(row.hex)) return *std::move(bytes);
+  throw EEncodingError(L"the hex column does not spell a block's bytes: " + HexProblem(row.hex));
+}
+
 std::optional<BlockRun> FindBeforeRow(unsigned codePage) {
   CommandOutcome outcome;
   const std::int32_t found = TSK_Find();
@@ -45,7 +54,7 @@ BlockRun WriteRow(const BatchRow& row, unsigned codePage, const std::function<bo
   // Converted first, so that a row that cannot be written opens nothing.
   const std::int32_t uid = StrToInt(row.uid);
   const std::int32_t block = StrToInt(row.block);
-  std::string bytes = BlockBytes(row.text, codePage);
+  std::string bytes = RowBytes(row, codePage);
   CommandOutcome outcome;
   {
     ConsoleHost host = Silent();
@@ -79,9 +88,10 @@ BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& wri
 
 BlockRun CheckRow(const BatchRow& row, unsigned codePage) {
   BlockRun run = ReadRun(row, codePage);
-  if (run.failure == Failure::None && run.outcome.bytes != BlockBytes(row.text, codePage)) {
+  if (run.failure == Failure::None && run.outcome.bytes != RowBytes(row, codePage)) {
     run.failure = Failure::Mismatch;
-    run.message = L"reads \"" + run.text.value_or(L"") + L"\", not the row's text";
+    run.message = L"reads \"" + run.text.value_or(L"") +
+                  (row.hex.empty() ? L"\", not the row's text" : L"\", not the row's bytes");
   }
   return run;
 }

@@ -12,6 +12,10 @@
 #include "console/batch_file.h"
 #include "console/operations.h"
 
+// The bytes the row puts into its block: those of its hex column, or its text in the code
+// page (EEncodingError when the text cannot be written whole).
+std::string RowBytes(const BatchRow& row, unsigned codePage);
+
 // TSK_Find for the row: nothing when a dongle is attached, or the run that says why the
 // row is not begun (no dongle, or the library's error).
 std::optional<BlockRun> FindBeforeRow(unsigned codePage);

@@ -46,14 +46,19 @@ DWORD WriteLine(HANDLE stream, bool console, std::wstring_view line) {
   });
 }
 
-ReadSome<char> ReadBytesOf(HANDLE stream) {
-  return [stream](char* buffer, std::size_t size, std::wstring& whyNot) -> std::optional<std::size_t> {
+constexpr const wchar_t* kInputClosed = L"it is closed";
+
+ReadSome<char> ReadBytesOf(HANDLE stream, bool standardInput = false) {
+  return [stream, standardInput](char* buffer, std::size_t size, std::wstring& whyNot) -> std::optional<std::size_t> {
     DWORD done = 0;
     if (ReadFile(stream, buffer, static_cast<DWORD>(size), &done, nullptr)) return done;
     const DWORD error = GetLastError();
     // A pipe whose writer has gone is the end of the input.
     if (error == ERROR_BROKEN_PIPE) return 0;
-    whyNot = SystemMessage(error);
+    // Wine gives a program started with its standard input closed (<&-) a handle that
+    // refuses every read so.
+    const bool closed = standardInput && (error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_HANDLE);
+    whyNot = closed ? kInputClosed : SystemMessage(error);
     return std::nullopt;
   };
 }
@@ -101,7 +106,7 @@ InputSource StandardInput() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!IsOpen(input)) {
     const ReadSome<char> none = [](char*, std::size_t, std::wstring& whyNot) -> std::optional<std::size_t> {
-      whyNot = L"there is no standard input";
+      whyNot = kInputClosed;
       return std::nullopt;
     };
     return {InputKind::File, none, nullptr};
@@ -121,7 +126,7 @@ InputSource StandardInput() {
               return std::nullopt;
             }};
   }
-  return {GetFileType(input) == FILE_TYPE_PIPE ? InputKind::Pipe : InputKind::File, ReadBytesOf(input), nullptr};
+  return {GetFileType(input) == FILE_TYPE_PIPE ? InputKind::Pipe : InputKind::File, ReadBytesOf(input, true), nullptr};
 }
 
 std::optional<InputRows> ReadFileRows(const std::wstring& name, std::wstring& whyNot) {

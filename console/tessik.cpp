@@ -28,19 +28,20 @@ struct Binding {
   ~Binding() { Unbind(); }
 };
 
-// Bad usage: the reasons on standard error, and with --json one object that says so.
-ExitCode BadUsage(Output& output, const std::vector<std::wstring>& reasons, bool json, const std::wstring& command) {
+// A command not begun: the reasons on standard error, the way to the help after bad usage
+// only, and with --json the objects given or one that says so.
+ExitCode NotBegun(Output& output, const std::vector<std::wstring>& reasons, bool usage, bool json,
+                  const std::wstring& command, const std::vector<std::wstring>& objects = {}) {
   for (const std::wstring& reason : reasons) output.Log(L"tessik: " + reason);
-  output.Log(L"Try 'tessik --help'.");
-  if (json) {
-    std::wstring message;
-    for (const std::wstring& reason : reasons) message += (message.empty() ? L"" : L"; ") + reason;
+  if (usage) output.Log(L"Try 'tessik --help'.");
+  if (json && objects.empty()) {
     JsonObject object;
     if (command.empty()) object.Add(L"command", std::nullopt);
     else object.Add(L"command", command);
-    object.Add(L"ok", false).Add(L"message", message);
+    object.Add(L"ok", false).Add(L"message", JoinedReasons(reasons));
     output.Result(object.Text());
   }
+  for (const std::wstring& object : objects) output.Result(object);
   return ExitCode::BadUsage;
 }
 
@@ -63,10 +64,20 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     output.Log(L"Try 'tessik --help'.");
     return ExitCode::BadUsage;
   }
-  if (!parsed.arguments) return BadUsage(output, {parsed.error}, parsed.json, {});
+  if (!parsed.arguments) return NotBegun(output, {parsed.error}, true, parsed.json, {});
   Arguments arguments = *parsed.arguments;
   const auto bad = [&](std::vector<std::wstring> reasons) {
-    return BadUsage(output, reasons, arguments.json, arguments.command ? arguments.command->word : std::wstring());
+    return NotBegun(output, reasons, true, arguments.json,
+                    arguments.command ? arguments.command->word : std::wstring());
+  };
+  // Input that cannot be used (a file, a line, a row) is no bad usage: the help would not help.
+  ParsedBatchFile batch;
+  const auto badInput = [&](std::vector<std::wstring> reasons) {
+    const bool isBatch = arguments.command == TessikCommandOf(L"batch");
+    return NotBegun(output, reasons, false, arguments.json, arguments.command->word,
+                    arguments.json && isBatch
+                        ? RefusedBatchJson(arguments, batch, AnsiCodePage(), JoinedReasons(reasons))
+                        : std::vector<std::wstring>());
   };
 
   if (arguments.version) {
@@ -89,7 +100,6 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
 
   // Everything from files and input is read and checked before the library is touched,
   // so that bad usage calls nothing.
-  ParsedBatchFile batch;
   // Nothing is begun while the input is read: Ctrl+C ends the program there and then.
   std::optional<EndAtOnceOnStop> endAtOnce;
   endAtOnce.emplace([&output] { output.Log(L"tessik: interrupted; nothing was written"); });
@@ -98,7 +108,7 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     if (input.kind == InputKind::Console) output.Log(L"tessik: reading the text from the console; end it with Enter");
     const InputLine line = ReadInputLine(input);
     if (!line.text && StopRequested()) return Interrupted(output);
-    if (!line.text) return bad({line.problem});
+    if (!line.text) return badInput({line.problem});
     arguments.text = *line.text;
   }
   if (command.readsFile) {
@@ -117,19 +127,20 @@ ExitCode Run(const std::vector<std::wstring>& words, Output& output) {
     } else if (std::optional<InputRows> read = ReadFileRows(arguments.file, whyNot)) {
       rows = *std::move(read);
     } else {
-      return bad({L"can not read the file " + arguments.file + L": " + whyNot});
+      return badInput({L"can not read the file " + arguments.file + L": " + whyNot, L"nothing was written"});
     }
     if (StopRequested()) return Interrupted(output);
-    if (!rows.bytes) return bad({arguments.file + L": " + rows.problem, L"nothing was written"});
+    if (!rows.bytes) return badInput({arguments.file + L": " + rows.problem, L"nothing was written"});
     batch = ParseBatchFile(*rows.bytes);
   }
   endAtOnce.reset();
   // The library speaks the system's code page, as for the window.
   const unsigned codePage = AnsiCodePage();
   if (std::vector<std::wstring> problems = UsageProblems(arguments, batch, codePage); !problems.empty()) {
+    const bool usage = !OptionProblems(arguments, codePage).empty();
     // A file with one bad row is not begun: no dongle of it is written.
     if (command.readsFile) problems.push_back(L"nothing was written");
-    return bad(problems);
+    return usage ? bad(problems) : badInput(problems);
   }
 
   if (StopRequested()) return Interrupted(output);

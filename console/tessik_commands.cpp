@@ -208,7 +208,9 @@ std::vector<TessikCommand> Table() {
        .about = L"Writes each row of the CSV file FILE (- for standard input) and reads it back to compare.\n"
                 L"The file: UTF-8 with or without a BOM, the header line uid,block,text, then one row per\n"
                 L"dongle operation; quoted fields may hold commas and doubled quotes, a text holds no line\n"
-                L"break. Blank lines, lines of spaces and rows whose fields are all empty are skipped.\n"
+                L"break. The header uid,block,text,hex adds a column for a block's bytes in hexadecimal, which\n"
+                L"a row gives instead of its text (as dump writes them). Blank lines, lines of spaces and rows\n"
+                L"whose fields are all empty are skipped.\n"
                 L"Every row is checked before the library is loaded: one bad row and nothing is written.\n"
                 L"A failed row is reported on standard error and the batch goes on with the next one; it\n"
                 L"ends with \"N written, M failed\" (with --check: \"N match, M differ, K failed\").\n"
@@ -252,18 +254,22 @@ std::vector<TessikCommand> Table() {
                    .takeWords = StationWords,
                    .problems = StationProblems,
                    .run = RunStationCommand});
-  table.push_back({.word = L"dump",
-                   .options = {kUidOption},
-                   .summary = L"prints every block of the dongle as a batch file",
-                   .about =
-                       L"Prints every block of the dongle UID as a batch file (uid,block,text, the text as read),\n"
-                       L"so that tessik batch restores it and tessik batch --check compares it. Prints nothing\n"
-                       L"when a block cannot be read.",
-                   .takeWords = NoWords,
-                   .problems = NoProblems,
-                   .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
-                     return RunDump(arguments, codePage, output);
-                   }});
+  table.push_back(
+      {.word = L"dump",
+       .options = {kUidOption},
+       .summary = L"prints every block of the dongle as a batch file",
+       .about =
+           L"Prints every block of the dongle UID as a batch file (uid,block,text, the text as read),\n"
+           L"so that tessik batch restores it byte for byte and tessik batch --check compares it. A block\n"
+           L"that no text gives back (a line break, more than " TSK_TEXT(
+               TSK_TEXT_LIMIT) L" characters, bytes the code page\n"
+                               L"does not read as text) is printed as its bytes in a fourth column, hex, and named on\n"
+                               L"standard error. Prints nothing when a block cannot be read.",
+       .takeWords = NoWords,
+       .problems = NoProblems,
+       .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
+         return RunDump(arguments, codePage, output);
+       }});
   // A row of tessik's own under a window command's word is that command's row.
   for (const CommandInfo& command : kCommands) {
     const auto own = std::find_if(table.begin(), table.end(), [&command](const TessikCommand& row) {

@@ -13,6 +13,7 @@ namespace {
 struct Row {
   std::size_t line;
   std::wstring uid, block, text;
+  std::wstring hex = {};
 };
 
 struct Case {
@@ -47,6 +48,21 @@ const Case kCases[] = {
      "uid,block,text,,\r\n1,0,a,,,\r\n2,1,,\r\n3,2,\"\",\"\"\r\n",
      {{2, L"1", L"0", L"a"}, {3, L"2", L"1", L""}, {4, L"3", L"2", L""}}},
     {"ColumnAfterTheHeader", "uid,block,text,notes\n1,0,a\n", {}, 1, L"the header has a column 'notes' after"},
+
+    // A block's bytes in a fourth column hex, which a row may leave out.
+    {"HexColumn",
+     "uid,block,text,hex\n1,0,a\n2,1,,0A0d\n3,2,b,\n",
+     {{2, L"1", L"0", L"a"}, {3, L"2", L"1", L"", L"0A0d"}, {4, L"3", L"2", L"b"}}},
+    {"HexColumnInAnyCaseWithSpaces", "Uid,Block,Text, HEX \n1,0,,41\n", {{2, L"1", L"0", L"", L"41"}}},
+    {"ColumnAfterHex", "uid,block,text,hex,notes\n1,0,a\n", {}, 1, L"the header has a column 'notes' after"},
+    {"ColumnAfterAHexRow",
+     "uid,block,text,hex\n1,0,,41,x\n",
+     {},
+     2,
+     L"expected 4 fields (uid,block,text,hex), found 5; column 5 holds 'x'"},
+    {"ShortHexRow", "uid,block,text,hex\n1,0\n", {}, 2, L"expected 4 fields (uid,block,text,hex), found 2"},
+    // Without the header's hex a fourth field is what it always was: one too many.
+    {"HexWithoutItsHeader", "uid,block,text\n1,0,,41\n", {}, 2, L"found 4; column 4 holds '41'"},
     {"ColumnAfterARow", "uid,block,text\n1,0,a,,b\n", {}, 2, L"found 5; column 4 holds ''"},
     {"NonEmptyColumnAfterARow", "uid,block,text,,\n1,0,a,note\n", {}, 2, L"found 4; column 4 holds 'note'"},
 
@@ -94,6 +110,7 @@ TEST_P(BatchFileTest, GivesTheRowsOrTheFault) {
     EXPECT_EQ(parsed.rows[i].uid, c.rows[i].uid) << "row " << i;
     EXPECT_EQ(parsed.rows[i].block, c.rows[i].block) << "row " << i;
     EXPECT_EQ(parsed.rows[i].text, c.rows[i].text) << "row " << i;
+    EXPECT_EQ(parsed.rows[i].hex, c.rows[i].hex) << "row " << i;
   }
 }
 

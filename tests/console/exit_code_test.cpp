@@ -289,6 +289,16 @@ const UsageCase kUsageCases[] = {
      {L"rows.csv: line 3, column 1 (uid): '5x' is not a valid integer value.",
       L"rows.csv: line 4, column 3 (text): " + kOverTheLimit,
       L"rows.csv: line 5, column 2 (block): '$G' is not a valid integer value."}},
+    {"BatchHex",
+     L"batch",
+     {},
+     "uid,block,text,hex\n5,0,,4142\n5,1,,41G2\n5,2,,414\n5,3,a,41\n5,4,,4100\n5,0,,\"" +
+         std::string(2 * kReadBufferSize, 'F') + "\"\n",
+     {L"rows.csv: line 3, column 4 (hex): 'G' at 3 is no hexadecimal digit",
+      L"rows.csv: line 4, column 4 (hex): an odd number of hexadecimal digits: two make a byte",
+      L"rows.csv: line 5: a row gives its text or its bytes in hex, not both",
+      L"rows.csv: line 6, column 4 (hex): byte 2 is 00, where a block's text ends",
+      L"rows.csv: line 7, column 4 (hex): the bytes are 513, more than the 512 a block gives back"}},
     {"BatchFile",
      L"batch",
      {},
@@ -297,6 +307,40 @@ const UsageCase kUsageCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageProblemsTest, testing::ValuesIn(kUsageCases),
                          [](const testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
+
+// A batch refused before it began answers a script in JSON as one that ran: each problem
+// where it is, and the summary last.
+TEST(RefusedBatchJson, NamesEachProblemsLineAndColumnAndEndsWithTheSummary) {
+  Arguments arguments;
+  arguments.command = TessikCommandOf(L"batch");
+  arguments.file = L"bad.csv";
+  arguments.json = true;
+  const std::wstring summary =
+      L"{\"command\":\"batch\",\"summary\":true,\"written\":0,\"failed\":0,\"notDone\":3,\"interrupted\":false,"
+      L"\"ok\":false}";
+  EXPECT_EQ(RefusedBatchJson(arguments, ParseBatchFile("uid,block,text\n5,0,a\nzz,0,b\n5,1,,\n"), kLatin1CodePage, L""),
+            (std::vector<std::wstring>{L"{\"command\":\"batch\",\"line\":3,\"column\":1,\"ok\":false,\"message\":"
+                                       L"\"bad.csv: line 3, column 1 (uid): 'zz' is not a valid integer value.\"}",
+                                       summary}));
+  // Not CSV: the line alone; a file not read at all: the reasons alone.
+  arguments.check = true;
+  EXPECT_EQ(RefusedBatchJson(arguments, ParseBatchFile("uid,block,text\n1,0\n"), kLatin1CodePage, L"").front(),
+            L"{\"command\":\"batch\",\"line\":2,\"column\":null,\"ok\":false,\"message\":"
+            L"\"bad.csv: line 2: expected 3 fields (uid,block,text), found 2\"}");
+  EXPECT_EQ(RefusedBatchJson(arguments, {}, kLatin1CodePage, L"can not read the file bad.csv: gone"),
+            (std::vector<std::wstring>{
+                L"{\"command\":\"batch\",\"line\":null,\"column\":null,\"ok\":false,\"message\":"
+                L"\"can not read the file bad.csv: gone\"}",
+                L"{\"command\":\"batch\",\"summary\":true,\"match\":0,\"differ\":0,\"failed\":0,\"notDone\":0,"
+                L"\"interrupted\":false,\"ok\":false}"}));
+}
+
+TEST(JoinedReasons, LeaveOutTheFullStopBeforeTheNext) {
+  EXPECT_EQ(JoinedReasons({L"'zz' is not a valid integer value.", L"nothing was written"}),
+            L"'zz' is not a valid integer value; nothing was written");
+  EXPECT_EQ(JoinedReasons({L"--block: '7q' is not a valid integer value."}),
+            L"--block: '7q' is not a valid integer value.");
+}
 
 TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
   if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
@@ -556,19 +600,23 @@ TEST(RunFind, PrintsTheCountOrNothing) {
     std::int32_t found;
     ExitCode code;
     std::vector<std::wstring> results;
-    std::wstring log;
+    std::vector<std::wstring> log;
   };
   const FindCase cases[] = {
-      {16, ExitCode::Success, {L"16"}, L"Find: 10 tessik;"},
-      {0, ExitCode::LibraryError, {L"0"}, L"ERROR: Not found any tessik"},
-      {-5, ExitCode::LibraryError, {}, L"ERROR: FFFFFFFB; Please refer to Developer Guide for error descriptions."},
+      {16, ExitCode::Success, {L"16"}, {L"Find: 10 tessik;"}},
+      {0, ExitCode::LibraryError, {L"0"}, {L"ERROR: Not found any tessik", L"tessik: no dongle is attached"}},
+      {-5,
+       ExitCode::LibraryError,
+       {},
+       {L"ERROR: FFFFFFFB; Please refer to Developer Guide for error descriptions.",
+        L"tessik: TSK_Find failed with error -5 (FFFFFFFB)"}},
   };
   for (const FindCase& c : cases) {
     Install(With(c.found, 7, 0));
     RecordingOutput output;
     EXPECT_EQ(RunFind(Arguments{}, output), c.code) << c.found;
     EXPECT_EQ(output.results, c.results) << c.found;
-    EXPECT_EQ(output.log, std::vector<std::wstring>{c.log}) << c.found;
+    EXPECT_EQ(output.log, c.log) << c.found;
   }
   fake::Reset();
   RecordingOutput missing;

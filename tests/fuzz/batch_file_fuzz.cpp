@@ -2,6 +2,7 @@
 // file is rows or one error, never both. Rows written as the format requires read back
 // the same, quoted only where they must be or quoted always: the rows the input spells
 // (a line each, fields apart by U+001F), and every row read from the input as a file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +29,13 @@ std::string AsNeeded(const std::wstring& field) {
   return field.find_first_of(L",\"\r") == std::wstring::npos ? ToUtf8(field) : Quoted(field);
 }
 
+// With the hex column only when a row has bytes in it, as a dump writes them.
 std::string Written(const std::vector<BatchRow>& rows, std::string (*field)(const std::wstring&)) {
-  std::string file = "uid,block,text\n";
-  for (const BatchRow& row : rows) file += field(row.uid) + "," + field(row.block) + "," + field(row.text) + "\n";
+  const bool hex = std::any_of(rows.begin(), rows.end(), [](const BatchRow& row) { return !row.hex.empty(); });
+  std::string file = hex ? "uid,block,text,hex\n" : "uid,block,text\n";
+  for (const BatchRow& row : rows) {
+    file += field(row.uid) + "," + field(row.block) + "," + field(row.text) + (hex ? "," + field(row.hex) : "") + "\n";
+  }
   return file;
 }
 
@@ -39,31 +44,32 @@ void ExpectReadBack(const std::vector<BatchRow>& rows, std::string (*field)(cons
   if (again.error || again.rows.size() != rows.size()) std::abort();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BatchRow& row = again.rows[i];
-    if (row.line != i + 2 || row.uid != rows[i].uid || row.block != rows[i].block || row.text != rows[i].text) {
+    if (row.line != i + 2 || row.uid != rows[i].uid || row.block != rows[i].block || row.text != rows[i].text ||
+        row.hex != rows[i].hex) {
       std::abort();
     }
   }
 }
 
-// Each line of the text a row, its fields apart by U+001F; rows of empty fields, which
-// the format skips, are left out.
+// Each line of the text a row, its fields apart by U+001F (a fourth is its hex); rows of
+// empty fields, which the format skips, are left out.
 std::vector<BatchRow> RowsSpelledBy(const std::wstring& text) {
   std::vector<BatchRow> rows;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(L'\n', start);
     if (end == std::wstring::npos) end = text.size();
-    std::wstring fields[3];
+    std::wstring fields[4];
     std::size_t field = 0;
     for (std::size_t i = start; i < end; ++i) {
       if (text[i] == L'\x1F') {
-        if (++field == 3) break;
+        if (++field == 4) break;
       } else {
         fields[field] += text[i];
       }
     }
-    if (!(fields[0].empty() && fields[1].empty() && fields[2].empty())) {
-      rows.push_back({rows.size() + 2, fields[0], fields[1], fields[2]});
+    if (!(fields[0].empty() && fields[1].empty() && fields[2].empty() && fields[3].empty())) {
+      rows.push_back({rows.size() + 2, fields[0], fields[1], fields[2], fields[3]});
     }
     start = end + 1;
   }

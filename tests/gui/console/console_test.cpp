@@ -266,6 +266,12 @@ const ExitCase kExitCases[] = {
      "",
      "ERROR: FFFFFFFF; Please refer"},
     {"ReadBadBlock", {L"read", L"--uid", L"1", L"--block", kBadBlock}, 1, "", "ERROR: FFFFFFFB; Please refer"},
+    // Beside the window's line, also without --quiet: which call failed.
+    {"ReadUnknownUidNamesTheCall",
+     {L"read", L"--uid", L"99", L"--block", L"0"},
+     1,
+     "",
+     "tessik: TSK_Open failed with error -1 (FFFFFFFF)"},
     {"ReadJsonError",
      {L"read", L"--uid", L"1", L"--block", kBadBlock, L"--json"},
      1,
@@ -467,6 +473,43 @@ TEST(Batch, StopsBeforeWritingAnythingWhenTheFileIsBad) {
               std::string::npos)
         << result.err;
   }
+}
+
+// The way to the help helps after bad usage only, not after bad input.
+TEST(Tessik, PointsToTheHelpAfterBadUsageOnly) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"bad.csv", "uid,block,text\n1,0,a\nzz,0,b\n");
+  const struct {
+    std::vector<std::wstring> words;
+    bool usage;
+  } cases[] = {
+      {{L"read", L"--uid", L"1"}, true},
+      {{L"read", L"--uid", L"zz", L"--block", L"0"}, true},
+      {{L"batch"}, true},
+      {{L"batch", L"no-such.csv"}, false},
+      {{L"batch", L"..\\bad.csv"}, false},
+      {{L"write", L"--uid", L"1", L"--block", L"0", L"--text", L"-"}, false},  // no input
+  };
+  for (const auto& c : cases) {
+    const TessikResult result = tessik.Run(c.words);
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    EXPECT_EQ(result.err.find("Try 'tessik --help'.") != std::string::npos, c.usage) << result.err;
+  }
+}
+
+TEST(Batch, RefusedInJsonNamesTheRowAndEndsWithTheSummary) {
+  TessikFolder tessik;
+  tessik.WriteState(kSeveralDongles);
+  tessik.WriteFile(L"bad.csv", "uid,block,text\n1,0,a\nzz,0,b\n");
+  const TessikResult result = tessik.Run({L"--json", L"batch", L"..\\bad.csv"});
+  EXPECT_EQ(result.exitCode, 2u) << result.err;
+  EXPECT_EQ(result.out,
+            "{\"command\":\"batch\",\"line\":3,\"column\":1,\"ok\":false,\"message\":"
+            "\"..\\\\bad.csv: line 3, column 1 (uid): 'zz' is not a valid integer value.\"}\n"
+            "{\"command\":\"batch\",\"summary\":true,\"written\":0,\"failed\":0,\"notDone\":2,\"interrupted\":false,"
+            "\"ok\":false}\n");
+  EXPECT_FALSE(fs::exists(tessik.JournalPath())) << "the library was not even loaded";
 }
 
 const std::string kThreeRows = "uid,block,text\r\n1,2,first\r\n2,2,second\r\n3,2,third\r\n";
