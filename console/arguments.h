@@ -30,15 +30,5 @@ struct Arguments {
   const TessikCommand* topic = nullptr;  // help: the command it is about
 };
 
-struct ParsedArguments {
-  std::optional<Arguments> arguments;
-  std::wstring error;      // why the words are bad usage, when there are no arguments
-  bool json = false;       // --json was among them, so that bad usage is answered in JSON too
-  bool noCommand = false;  // no words but the common options: the short usage is shown
-};
-
-// The words after the program name.
-ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
-
 // Why text cannot be written as one line of a block, or "" when it can.
 std::wstring TextProblem(std::wstring_view text);

@@ -9,11 +9,11 @@
 #include "app/open_dongle.h"
 #include "app/texts.h"
 #include "console/block_hex.h"
+#include "console/block_run.h"
 #include "console/csv.h"
 #include "console/interruption.h"
 #include "console/json.h"
 #include "console/row_steps.h"
-#include "console/tessik_commands.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"
@@ -33,44 +33,6 @@ std::optional<std::int64_t> NumberOf(const std::wstring& text) {
 std::optional<std::int64_t> Widen(std::optional<std::int32_t> value) {
   if (!value) return std::nullopt;
   return *value;
-}
-
-// Why the command cannot run in this library, or "".
-std::wstring MissingOf(const CommandInfo& command) {
-  const auto& e = command.entries;
-  return MissingEntries({e[0], e[1], e[2], e[3]});
-}
-
-std::wstring Failed(const wchar_t* entry, std::int32_t result) {
-  return std::wstring(entry) + L" failed with error " + std::to_wstring(result) + L" (" + Format(L"%x", result) + L")";
-}
-
-Failure FailureOf(const CommandOutcome& outcome) {
-  switch (outcome.step) {
-    case CommandStep::Ready: return Failure::LibraryMissing;
-    case CommandStep::Find: return outcome.result.value_or(0) < 0 ? Failure::LibraryError : Failure::NoDongle;
-    case CommandStep::Uid:
-    case CommandStep::Block:
-    case CommandStep::Data: return Failure::BadUsage;
-    case CommandStep::Open: return Failure::LibraryError;
-    case CommandStep::Operation: return outcome.Succeeded() ? Failure::None : Failure::LibraryError;
-  }
-  return Failure::LibraryError;
-}
-
-// What ended the command, for scripts; the window's log lines may be worded anew.
-std::wstring MessageOf(const CommandOutcome& outcome, const CommandInfo& command) {
-  const std::int32_t result = outcome.result.value_or(0);
-  switch (outcome.step) {
-    case CommandStep::Ready: return MissingOf(command);
-    case CommandStep::Find: return result < 0 ? Failed(L"TSK_Find", result) : L"no dongle is attached";
-    case CommandStep::Uid: return L"no UID was given";
-    case CommandStep::Block: return L"no block was given";
-    case CommandStep::Data: return L"no text was given";
-    case CommandStep::Open: return Failed(L"TSK_Open", result);
-    case CommandStep::Operation: return outcome.Succeeded() ? L"" : Failed(command.operation, result);
-  }
-  return {};
 }
 
 JsonObject BlockJson(const wchar_t* command, const PromptAnswers& answers, const BlockRun& run) {
@@ -128,30 +90,7 @@ std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
   }
 }
 
-namespace {
-
-// Adds "where: problem" unless problem is empty.
-void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
-  if (!problem.empty()) problems.push_back(where + L": " + problem);
-}
-
-}  // namespace
-
-std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned codePage) {
-  std::vector<std::wstring> problems;
-  for (const Option& o : arguments.command->options) {
-    if (o.check != nullptr && o.value != nullptr) Note(problems, o.name, o.check(arguments.*o.value, codePage));
-  }
-  return problems;
-}
-
-std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
-  std::vector<std::wstring> problems = OptionProblems(arguments, codePage);
-  for (std::wstring& problem : arguments.command->problems(arguments, file, codePage)) {
-    problems.push_back(std::move(problem));
-  }
-  return problems;
-}
+namespace {}  // namespace
 
 std::vector<FileProblem> BatchFileProblems(const ParsedBatchFile& file, unsigned codePage) {
   std::vector<FileProblem> problems;
@@ -241,36 +180,6 @@ std::wstring JoinedReasons(const std::vector<std::wstring>& reasons) {
   return message;
 }
 
-std::wstring WithFullStop(std::wstring message) {
-  if (message.empty() || message.back() != L'.') message += L'.';
-  return message;
-}
-
-BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log) {
-  ConsoleHost host(answers, log);
-  BlockRun run;
-  try {
-    return RunOf(command, command.run(host, codePage), codePage);
-  } catch (const EConvertError& error) {
-    // Only when the answers were not checked first. The dongle, if one was opened, is closed by now.
-    run.failure = Failure::BadNumber;
-    run.message = WithFullStop(error.Message());
-  } catch (const EEncodingError& error) {
-    run.failure = Failure::BadText;
-    run.message = WithFullStop(error.Message());
-  }
-  return run;
-}
-
-BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned codePage) {
-  BlockRun run{.failure = FailureOf(outcome),
-               .message = MessageOf(outcome, command),
-               .outcome = std::move(outcome),
-               .text = std::nullopt};
-  if (run.failure == Failure::None) run.text = FromLibraryText(run.outcome.bytes, codePage);
-  return run;
-}
-
 ExitCode RunFind(const Arguments& arguments, Output& output) {
   const LogSink log = LogOf(arguments, output);
   std::optional<std::int32_t> found;
@@ -288,7 +197,7 @@ ExitCode RunFind(const Arguments& arguments, Output& output) {
     found = FindDongles(host);
     if (*found < 0) {
       failure = Failure::LibraryError;
-      message = Failed(L"TSK_Find", *found);
+      message = FailedCall(L"TSK_Find", *found);
     } else if (*found == 0) {
       failure = Failure::NoDongle;
       message = L"no dongle is attached";
@@ -337,8 +246,7 @@ ExitCode RunRead(const Arguments& arguments, unsigned codePage, Output& output) 
   return ExitCodeFor(run.failure);
 }
 
-ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output& output) {
-  const CommandInfo& command = *arguments.command->window;
+ExitCode RunWindowCommand(const CommandInfo& command, const Arguments& arguments, unsigned codePage, Output& output) {
   const PromptAnswers answers{arguments.uid, arguments.block, arguments.text};
   const BlockRun run = RunBlock(command, answers, codePage, LogOf(arguments, output));
   Report(output, run.failure, run.message);

@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "console/arguments.h"
 #include "console/batch_file.h"
+#include "console/block_run.h"
 #include "console/console_host.h"
 #include "console/exit_code.h"
 #include "console/json.h"
@@ -29,24 +30,6 @@ class Output {
   ~Output() = default;
 };
 
-// One run of a block command with the prompts answered, as a script sees it.
-struct BlockRun {
-  Failure failure = Failure::None;
-  std::wstring message;  // what ended it, in words of its own: never the window's log line
-  CommandOutcome outcome;
-  std::optional<std::wstring> text;  // when it succeeded: outcome.bytes as text (a write's text, a read's)
-};
-// How a run of command that ended with outcome looks to a script.
-BlockRun RunOf(const CommandInfo& command, CommandOutcome outcome, unsigned codePage);
-// codePage is the one the library speaks.
-BlockRun RunBlock(const CommandInfo& command, const PromptAnswers& answers, unsigned codePage, const LogSink& log);
-
-// What is wrong with the command's arguments (each option's check) and, for a batch, the
-// file's rows, one line each; empty when it can run. Checked before the library is loaded,
-// so that bad usage calls nothing.
-std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
-// The options' checks alone: bad usage, which the help explains.
-std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned codePage);
 // The options' checks: why typed is not a number the prompts take, why text cannot be
 // written whole as one line of a block; or "".
 std::wstring NumberProblem(const std::wstring& typed, unsigned codePage);
@@ -87,13 +70,11 @@ ExitCode RunBatch(const Arguments& arguments, const ParsedBatchFile& file, unsig
 ExitCode RunDump(const Arguments& arguments, unsigned codePage, Output& output);
 // Any window's command (arguments.command->window), its prompts answered by --uid, --block
 // and --text: prints the text it gave back, if any.
-ExitCode RunWindowCommand(const Arguments& arguments, unsigned codePage, Output& output);
+ExitCode RunWindowCommand(const CommandInfo& command, const Arguments& arguments, unsigned codePage, Output& output);
 
 // Runs command. A failure of the program itself (out of memory, an error nobody foresaw)
 // is logged with a message of its own that says what failed, and ends with exit code 6.
 ExitCode Guarded(const std::function<ExitCode()>& command, Output& output);
 
-// An error's message as the window's error box shows it: ending in a full stop.
-std::wstring WithFullStop(std::wstring message);
 // The reasons as one message, "a; b", without the full stop of a reason before the next.
 std::wstring JoinedReasons(const std::vector<std::wstring>& reasons);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/batch_file.h"
-#include "console/operations.h"
+#include "console/block_run.h"
 
 // The bytes the row puts into its block: those of its hex column, or its text in the code
 // page (EEncodingError when the text cannot be written whole).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "console/command_line.h"
 #include "console/interruption.h"
 #include "console/json.h"
 #include "console/operations.h"

@@ -338,7 +338,7 @@ TessikCommand WindowCommandRow(const CommandInfo& command) {
                     .takeWords = NoWords,
                     .problems = NoProblems,
                     .run = [](const Arguments& arguments, const ParsedBatchFile&, unsigned codePage, Output& output) {
-                      return RunWindowCommand(arguments, codePage, output);
+                      return RunWindowCommand(*arguments.command->window, arguments, codePage, output);
                     }};
   row.about = L"As the window's " + std::wstring(command.caption) + L" does: " + row.summary +
               L". Prints the text it gives back, if any.";

@@ -1,5 +1,5 @@
 // The command line: every command and option, and the ways it can be bad usage.
-#include "console/arguments.h"
+#include "console/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/batch_file.h"
+#include "console/command_line.h"
 #include "console/operations.h"
 #include "console/tessik_commands.h"
 #include "console/utf8.h"

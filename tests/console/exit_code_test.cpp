@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/operations.h"
 #include "console/tessik_commands.h"
 #include "device/blocks.h"

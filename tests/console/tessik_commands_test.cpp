@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/open_dongle.h"
+#include "console/command_line.h"
 #include "console/operations.h"
 #include "device/blocks.h"
 #include "runtime/ansi_text.h"

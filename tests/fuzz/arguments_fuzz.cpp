@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/arguments.h"
 #include "console/batch_file.h"
+#include "console/command_line.h"
 #include "console/operations.h"
 #include "console/tessik_commands.h"
 #include "console/utf8.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/batch_file.h"
+#include "console/command_line.h"
 #include "console/operations.h"
 #include "console/row_steps.h"
 #include "console/tessik_commands.h"
