@@ -24,6 +24,33 @@ std::optional<ParsedRecord> ReadRecord(const Arguments& arguments, const ParsedB
   return parsed;
 }
 
+// Makes the record whole before the first dongle: a line end after a last line saved
+// without one; a cut-off last line kept aside, the record cut back, and the attempt it
+// was about appended; the header of a new record. "" or why not.
+std::wstring Mend(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
+                  Output& output) {
+  if (parsed.needsLineEnd) return sink.Append("\n");
+  if (!parsed.cutOff.empty()) {
+    std::wstring whyNot;
+    const std::optional<std::wstring> aside = KeepAside(path, parsed.cutOff, whyNot);
+    if (!aside) return L"its cut-off last line can not be kept aside: " + whyNot;
+    if (whyNot = sink.CutTo(parsed.keptLength); !whyNot.empty()) return whyNot;
+    output.Log(L"tessik: " + path + L": the last line was cut off; it is kept in " + *aside +
+               L" and the record goes on without it");
+  }
+  if (!parsed.hasHeader) {
+    if (const std::wstring whyNot = sink.Append(RecordHeader(parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.hasHeader = true;
+  }
+  if (parsed.cutOffAttempt && !parsed.record.AttemptOn(*parsed.cutOffAttempt->hardwareId)) {
+    RecordLine attempt = *parsed.cutOffAttempt;
+    attempt.time = clock.UtcNow();
+    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.record.Add(attempt);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds) {
@@ -63,21 +90,16 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
   std::optional<ParsedRecord> parsed = ReadRecord(arguments, file, problems);
   std::wstring whyNot;
   const std::unique_ptr<RecordFile> sink = parsed ? RecordFile::Open(arguments.record, whyNot) : nullptr;
+  MachineClock clock;
+  if (sink) whyNot = Mend(arguments.record, *parsed, *sink, clock, output);
   if (!whyNot.empty()) problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
-  if (parsed && sink && parsed->record.Lines().empty()) {
-    std::wstring whyNotHeader;
-    const auto bytes = ReadRecordFile(arguments.record, whyNotHeader);
-    if (bytes && bytes->empty()) whyNotHeader = sink->Append(std::string(kRecordHeader) + "\n");
-    if (!whyNotHeader.empty())
-      problems.push_back(L"can not write the record " + arguments.record + L": " + whyNotHeader);
-  }
   if (!problems.empty()) {
     for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
     return ExitCode::ResultLost;
   }
-  MachineClock clock;
   const Station station{.rows = file.rows,
                         .record = parsed->record,
+                        .columns = parsed->columns,
                         .codePage = codePage,
                         .json = arguments.json,
                         .quiet = arguments.quiet,
