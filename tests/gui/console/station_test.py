@@ -123,7 +123,7 @@ class Bench:
             time.sleep(0.05)
         raise Failed("no %s %r within 90 s; events %r" % (event, fields, self.events()[self.seen:]))
 
-    def signal(self, sig):
+    def program(self):
         end = time.monotonic() + 30
         pid = program_process(self.state)
         while pid is None and time.monotonic() < end:
@@ -131,7 +131,23 @@ class Bench:
             pid = program_process(self.state)
         if pid is None:
             raise Failed("no tessik.exe process to signal")
-        os.kill(pid, sig)
+        return pid
+
+    def write_done(self, hid):
+        """Whether the dongle with this hardware ID holds anything; a plug's blocks are empty."""
+        with open(self.state) as f:
+            lines = f.read().splitlines()
+        inside = False
+        for line in lines:
+            words = line.split()
+            if words[:1] == ["dongle"]:
+                inside = "hid=%d" % hid in words
+            elif inside and words[:1] == ["block"] and len(words) > 2:
+                return True
+        return False
+
+    def signal(self, sig, pid=None):
+        os.kill(pid or self.program(), sig)
         if sig == signal.SIGKILL:
             # The journal names processes by their Windows pid: so far only the station's.
             with open(self.journal, encoding="utf-8", errors="replace") as f:
@@ -213,6 +229,24 @@ def cut_record(count):
     return step
 
 
+def killed_at_attempt(line):
+    """A dongle plugged in, and the station killed as soon as the record holds its attempt:
+    before, in or right after TSK_Write, never after the outcome."""
+    def step(bench):
+        pid = bench.program()
+        bench.plug()
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            lines = record_lines(bench, whole=False)
+            if lines and lines[-1]["outcome"] == "writing" and int(lines[-1]["line"]) == line:
+                bench.signal(signal.SIGKILL, pid)
+                return
+            if lines and int(lines[-1]["line"]) == line:
+                raise Failed("the outcome was recorded before the kill came: %r" % lines[-1])
+        raise Failed("no attempt for line %d in the record" % line)
+    return step
+
+
 def resumed_after_kill():
     """Started again after a kill in a row with its dongle still attached: when the record
     ends with an attempt, that dongle is read back and never written again."""
@@ -224,7 +258,10 @@ def resumed_after_kill():
         if last and last["outcome"] == "writing":
             hid = int(last["hid"])
             bench.await_event("attempt", line=int(last["line"]), hid=hid)
-            ended = bench.await_event("verified", hid=hid)
+            # Verified when the kill came after TSK_Write; failed (the row free again) before it.
+            print("the dongle %s the text" % ("holds" if bench.write_done(hid) else "does not hold"))
+            ended = bench.await_event("verified", hid=hid) if bench.write_done(hid) else \
+                bench.await_event("failed", hid=hid)
             if ended["line"] != int(last["line"]):
                 raise Failed("the attempt's dongle read back for line %r" % ended)
             if any(e.get("event") == "written" and e["hid"] == hid for e in bench.events()):
@@ -303,6 +340,10 @@ CASES = {
         3, [start()] + one_row(2, 5001) +
         [plug(), expect("written", line=3), send(signal.SIGKILL), ends(None), resumed_after_kill(), finishes(0)],
         None, "3 done, "),
+    "KilledBetweenTheWriteAndItsOutcomeReadsThatDongleBack": (
+        3, [start()] + one_row(2, 5001) +
+        [expect("waiting", line=3, attached=0), killed_at_attempt(3), ends(None), resumed_after_kill(), finishes(0)],
+        None, "3 done, "),
     "KilledWithItsLastLineCutOffGoesOnAndReadsTheDongleBack": (
         2, [start(), expect("waiting", line=2, attached=0), plug(), expect("verified", line=2, hid=5001),
             send(signal.SIGKILL), ends(None), cut_record(5), start(), expect("attempt", line=2, hid=5001),
@@ -348,10 +389,13 @@ def journal_problems(bench):
     return problems
 
 
-def record_lines(bench):
-    """The record's lines as dicts by the header's names; its bytes are checked on the way."""
+def record_lines(bench, whole=True):
+    """The record's lines as dicts by the header's names; its bytes are checked on the way
+    (but for the last line while the station may be appending it)."""
     with open(bench.record, "rb") as f:
         data = f.read()
+    if not whole:
+        data = data[:data.rfind(b"\n") + 1]
     if data.startswith(b"\xef\xbb\xbf") or b"\r" in data or (data and not data.endswith(b"\n")):
         raise Failed("the record is not UTF-8 without a BOM with LF line ends, whole lines: %r" % data[-80:])
     reader = csv.DictReader(io.StringIO(data.decode("utf-8")))
