@@ -340,7 +340,7 @@ CASES = {
         3, [start()] + one_row(2, 5001) +
         [plug(), expect("written", line=3), send(signal.SIGKILL), ends(None), resumed_after_kill(), finishes(0)],
         None, "3 done, "),
-    "KilledBetweenTheWriteAndItsOutcomeReadsThatDongleBack": (
+    "KilledAtItsAttemptAndRunAgainReadsThatDongleBack": (
         3, [start()] + one_row(2, 5001) +
         [expect("waiting", line=3, attached=0), killed_at_attempt(3), ends(None), resumed_after_kill(), finishes(0)],
         None, "3 done, "),
