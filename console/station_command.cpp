@@ -1,5 +1,6 @@
 #include "console/station_command.h"
 
+#include "console/json.h"
 #include "console/machine_clock.h"
 #include "console/operations.h"
 #include "console/record_file.h"
@@ -94,7 +95,14 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
   if (sink) whyNot = Mend(arguments.record, *parsed, *sink, clock, output);
   if (!whyNot.empty()) problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
   if (!problems.empty()) {
-    for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
+    std::wstring message;
+    for (const std::wstring& problem : problems) {
+      output.Log(L"tessik: " + problem);
+      message += (message.empty() ? L"" : L"; ") + problem;
+    }
+    // As before the library was loaded: one object that says why no dongle was begun.
+    if (arguments.json)
+      output.Result(JsonObject().Add(L"command", L"station").Add(L"ok", false).Add(L"message", message).Text());
     return ExitCode::ResultLost;
   }
   const Station station{.rows = file.rows,
