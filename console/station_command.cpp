@@ -25,33 +25,6 @@ std::optional<ParsedRecord> ReadRecord(const Arguments& arguments, const ParsedB
   return parsed;
 }
 
-// Makes the record whole before the first dongle: a line end after a last line saved
-// without one; a cut-off last line kept aside, the record cut back, and the attempt it
-// was about appended; the header of a new record. "" or why not.
-std::wstring Mend(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
-                  Output& output) {
-  if (parsed.needsLineEnd) return sink.Append("\n");
-  if (!parsed.cutOff.empty()) {
-    std::wstring whyNot;
-    const std::optional<std::wstring> aside = KeepAside(path, parsed.cutOff, whyNot);
-    if (!aside) return L"its cut-off last line can not be kept aside: " + whyNot;
-    if (whyNot = sink.CutTo(parsed.keptLength); !whyNot.empty()) return whyNot;
-    output.Log(L"tessik: " + path + L": the last line was cut off; it is kept in " + *aside +
-               L" and the record goes on without it");
-  }
-  if (!parsed.hasHeader) {
-    if (const std::wstring whyNot = sink.Append(RecordHeader(parsed.columns)); !whyNot.empty()) return whyNot;
-    parsed.hasHeader = true;
-  }
-  if (parsed.cutOffAttempt && !parsed.record.AttemptOn(*parsed.cutOffAttempt->hardwareId)) {
-    RecordLine attempt = *parsed.cutOffAttempt;
-    attempt.time = clock.UtcNow();
-    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns)); !whyNot.empty()) return whyNot;
-    parsed.record.Add(attempt);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds) {
@@ -80,6 +53,30 @@ std::vector<std::wstring> StationProblems(const Arguments& arguments, const Pars
   return problems;
 }
 
+std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
+                        Output& output) {
+  if (parsed.needsLineEnd) return sink.Append("\n");
+  if (!parsed.cutOff.empty()) {
+    std::wstring whyNot;
+    const std::optional<std::wstring> aside = KeepAside(path, parsed.cutOff, whyNot);
+    if (!aside) return L"its cut-off last line can not be kept aside: " + whyNot;
+    if (whyNot = sink.CutTo(parsed.keptLength); !whyNot.empty()) return whyNot;
+    output.Log(L"tessik: " + path + L": the last line was cut off; it is kept in " + *aside +
+               L" and the record goes on without it");
+  }
+  if (!parsed.hasHeader) {
+    if (const std::wstring whyNot = sink.Append(RecordHeader(parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.hasHeader = true;
+  }
+  if (parsed.cutOffAttempt && !parsed.record.AttemptOn(*parsed.cutOffAttempt->hardwareId)) {
+    RecordLine attempt = *parsed.cutOffAttempt;
+    attempt.time = clock.UtcNow();
+    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.record.Add(attempt);
+  }
+  return {};
+}
+
 ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
   if (const std::wstring missing = MissingEntries({&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Read, &TSK_Close});
       !missing.empty()) {
@@ -92,7 +89,7 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
   std::wstring whyNot;
   const std::unique_ptr<RecordFile> sink = parsed ? RecordFile::Open(arguments.record, whyNot) : nullptr;
   MachineClock clock;
-  if (sink) whyNot = Mend(arguments.record, *parsed, *sink, clock, output);
+  if (sink) whyNot = MendRecord(arguments.record, *parsed, *sink, clock, output);
   if (!whyNot.empty()) problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
   if (!problems.empty()) {
     std::wstring message;
