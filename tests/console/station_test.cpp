@@ -334,8 +334,8 @@ const PlugCase kPlugs[] = {
      .holds = {{5001, "SN-1"}},
      .finds = {{}, {5002}, {}, {5001}, {}},
      .appended = Line(2, 5001, Outcome::Verified),
-     .events = {L"attempt 2 5001", L"waiting 2 attached 0", L"refused 2 5002 held", L"removed 2 5002", L"verified 2 5001", L"removed 2 5001",
-                L"summary 1 0 0 0 ok"},
+     .events = {L"attempt 2 5001", L"waiting 2 attached 0", L"refused 2 5002 held", L"removed 2 5002",
+                L"verified 2 5001", L"removed 2 5001", L"summary 1 0 0 0 ok"},
      .shown = {L"line 2 (SN-1) was being written to hardware ID 5001 when the station stopped: plug that dongle in "
                L"again to read it back; the line goes to no other dongle meanwhile",
                L"the lines left wait for the dongles of their attempts: hardware ID 5001 (line 2); plug one in",
