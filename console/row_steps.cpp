@@ -69,9 +69,11 @@ BlockRun WriteRow(const BatchRow& row, unsigned codePage, const std::function<bo
   return RunOf(CommandOf(CommandId::Write), std::move(outcome), codePage);
 }
 
-BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& written) {
+namespace {
+
+BlockRun ReadBack(const BatchRow& row, unsigned codePage, const std::string& bytes,
+                  const std::optional<std::int32_t>& wrote) {
   BlockRun run = ReadRun(row, codePage);
-  const auto& wrote = written.outcome.answers.hardwareId;
   const auto& read = run.outcome.answers.hardwareId;
   if (run.failure != Failure::None) {
     run.message = L"reading back: " + run.message;
@@ -79,11 +81,28 @@ BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& wri
     run.failure = Failure::Mismatch;
     run.message = L"the read-back opened another dongle (hardware ID " + std::to_wstring(*read) + L", written " +
                   std::to_wstring(*wrote) + L")";
-  } else if (run.outcome.bytes != written.outcome.bytes) {
+  } else if (run.outcome.bytes != bytes) {
     run.failure = Failure::Mismatch;
     run.message = L"read back \"" + run.text.value_or(L"") + L"\", not the text written";
   }
   return run;
+}
+
+}  // namespace
+
+BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& written) {
+  return ReadBack(row, codePage, written.outcome.bytes, written.outcome.answers.hardwareId);
+}
+
+BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, std::int32_t hardwareId) {
+  return ReadBack(row, codePage, BlockBytes(row.text, codePage), hardwareId);
+}
+
+std::optional<std::int32_t> HardwareIdOf(const BatchRow& row) {
+  CommandOutcome outcome;
+  ConsoleHost host = Silent();
+  const auto dongle = OpenUid(host, StrToInt(row.uid), outcome);
+  return dongle ? outcome.answers.hardwareId : std::nullopt;
 }
 
 BlockRun CheckRow(const BatchRow& row, unsigned codePage) {

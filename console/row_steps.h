@@ -30,5 +30,12 @@ BlockRun WriteRow(const BatchRow& row, unsigned codePage,
 // other bytes than written, or when another dongle (another hardware ID) answered.
 BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, const BlockRun& written);
 
+// The same for a dongle the row may have been written to before: the row's text on the
+// dongle with that hardware ID.
+BlockRun ReadBackRow(const BatchRow& row, unsigned codePage, std::int32_t hardwareId);
+
+// The hardware ID of the dongle that opens with the row's UID now; nothing when none does.
+std::optional<std::int32_t> HardwareIdOf(const BatchRow& row);
+
 // Reads the row's block and compares it with the row's text: a Mismatch when it differs.
 BlockRun CheckRow(const BatchRow& row, unsigned codePage);

@@ -15,53 +15,58 @@ std::wstring Failed(const wchar_t* entry, std::int32_t result) {
   return std::wstring(entry) + L" failed with error " + std::to_wstring(result) + L" (" + Format(L"%x", result) + L")";
 }
 
+std::wstring Hardware(std::int32_t hardwareId) { return L"hardware ID " + std::to_wstring(hardwareId); }
+
 class StationRun {
  public:
   StationRun(const Station& station, RecordSink& sink, StationClock& clock, Output& output)
       : s_(station), sink_(sink), clock_(clock), output_(output) {}
 
   ExitCode Run() {
-    const std::vector<std::size_t> todo = s_.record.RowsToDo(s_.rows);
-    // The count last shown, so that each is shown once; kNotShown after a dongle was taken.
-    constexpr std::int64_t kNotShown = -1LL << 40;
-    std::int64_t said = kNotShown;
-    std::int64_t emptySince = 0;  // while said is 0
-    for (std::size_t next = 0; next < todo.size();) {
+    for (const RecordLine* attempt : s_.record.Attempts()) {
+      const std::size_t place = PlaceOf(attempt->line);
+      Error(Named(place) + L" was being written to " + Hardware(*attempt->hardwareId) +
+            L" when the station stopped: plug that dongle in again to read it back; the line goes to no other "
+            L"dongle meanwhile");
+      Event(L"attempt", place, attempt->hardwareId);
+    }
+    idleSince_ = clock_.Milliseconds();
+    for (;;) {
       if (StopRequested()) return Stopped();
-      const std::size_t place = todo[next];
+      const std::vector<std::size_t> todo = s_.record.RowsToDo(s_.rows);
+      const std::vector<const RecordLine*> attempts = s_.record.Attempts();
+      if (todo.empty() && attempts.empty()) return Ended(ExitCode::Success);
+      // With every row left waiting for the dongle of its attempt, the station waits for them.
+      const std::size_t place = todo.empty() ? PlaceOf(attempts.front()->line) : todo.front();
       const std::int32_t found = Find();
       if (StopRequested()) return Stopped();
-      if (found != 1) {
-        if (found == 0 && said != 0) emptySince = clock_.Milliseconds();
-        if (found != said) Waiting(place, found);
-        said = found;
-        if (found == 0 && s_.waitMilliseconds && clock_.Milliseconds() - emptySince >= *s_.waitMilliseconds) {
-          Say(L"tessik: no dongle came for " + std::to_wstring(*s_.waitMilliseconds / 1000) + L" seconds", true);
-          return Ended(ExitCode::LibraryError);
-        }
+      if (found == 1) {
+        said_ = kNotShown;
+        const Plug plug = Take(place, !todo.empty());
+        if (plug.end) return *plug.end;
+        if (const auto end = WaitUntilRemoved(plug.place, plug.hardwareId)) return *end;
         continue;
       }
-      said = kNotShown;
-      const Attempt attempt = Try(place);
-      if (attempt.end) return *attempt.end;
-      if (!WaitUntilRemoved(place, attempt.hardwareId)) return Stopped();
-      if (attempt.verified) ++next;
+      Waiting(place, todo.empty(), found);
+      if (WaitIsOver()) return WaitOver();
     }
-    return Ended(ExitCode::Success);
   }
 
  private:
-  struct Attempt {
-    bool verified = false;
+  // How a dongle plugged in went.
+  struct Plug {
+    std::size_t place;  // the row it was about
     std::optional<std::int32_t> hardwareId;
     std::optional<ExitCode> end;  // the station ends with it
   };
+  static constexpr std::int64_t kNotShown = -1LL << 40;
 
-  // The row as a person counts it, "row 12 of 500".
-  std::wstring Row(std::size_t place) const { return L"row " + std::to_wstring(place + 1); }
-  std::wstring RowOf(std::size_t place) const { return Row(place) + L" of " + std::to_wstring(s_.rows.size()); }
+  const BatchRow& RowAt(std::size_t place) const { return s_.rows[place]; }
+  // The row as the record and the JSON name it: "line 4 (SN-3)".
+  std::wstring Named(std::size_t place) const {
+    return L"line " + std::to_wstring(RowAt(place).line) + L" (" + RowAt(place).text + L")";
+  }
 
-  // The place of the row at a line of the batch file.
   std::size_t PlaceOf(std::size_t line) const {
     for (std::size_t i = 0; i < s_.rows.size(); ++i) {
       if (s_.rows[i].line == line) return i;
@@ -93,86 +98,254 @@ class StationRun {
   void Event(const wchar_t* event, std::size_t place, std::optional<std::int32_t> hardwareId,
              const std::function<void(JsonObject&)>& more = {}) {
     if (!s_.json) return;
+    const BatchRow& row = RowAt(place);
     JsonObject json;
-    json.Add(L"event", event).Add(L"line", static_cast<std::int64_t>(s_.rows[place].line));
-    if (hardwareId) json.Add(L"hid", static_cast<std::int64_t>(*hardwareId));
+    json.Add(L"event", event)
+        .Add(L"line", static_cast<std::int64_t>(row.line))
+        .Add(L"uid", std::int64_t{StrToInt(row.uid)})
+        .Add(L"block", std::int64_t{StrToInt(row.block)})
+        .Add(L"text", row.text)
+        .Add(L"hid", hardwareId ? std::optional<std::int64_t>(*hardwareId) : std::nullopt)
+        .Add(L"time", ToWide(clock_.UtcNow()));
     if (more) more(json);
     output_.Result(json.Text());
   }
+  static std::wstring ToWide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-  void Waiting(std::size_t place, std::int32_t found) {
-    const std::wstring done = std::to_wstring(s_.rows.size() - s_.record.RowsToDo(s_.rows).size());
-    if (found < 0) Error(RowOf(place) + L": " + Failed(L"TSK_Find", found) + L"; trying again");
-    else if (found == 0) Say(RowOf(place) + L": plug in a dongle (" + done + L" done)", false);
-    else Say(RowOf(place) + L": " + std::to_wstring(found) + L" dongles attached; remove all but one", false);
+  // A failing library is shown when its error changes, and then at most once a kErrorInterval.
+  void LibraryFailing(std::size_t place, std::int32_t found, const wchar_t* during) {
+    const std::int64_t now = clock_.Milliseconds();
+    if (found == lastError_ && now - errorShownAt_ < kErrorInterval) return;
+    lastError_ = found;
+    errorShownAt_ = now;
+    const std::wstring message = Failed(L"TSK_Find", found);
+    Error(Named(place) + L": " + message + during + L"; trying again");
+    Event(L"waiting", place, std::nullopt, [&](JsonObject& json) {
+      json.Add(L"attached", std::optional<std::int64_t>()).Add(L"result", std::int64_t{found}).Add(L"message", message);
+    });
+  }
+
+  void Waiting(std::size_t place, bool forAttempts, std::int32_t found) {
+    if (found < 0) {
+      said_ = found;
+      return LibraryFailing(place, found, L"");
+    }
+    lastError_ = 0;
+    if (found == said_) return;
+    said_ = found;
+    const RecordCounts counts = s_.record.Counts();
+    if (found > 1) {
+      Say(Named(place) + L": " + std::to_wstring(found) + L" dongles attached; remove all but one", false);
+    } else if (forAttempts) {
+      Say(L"the lines left wait for the dongles of their attempts: " + AttemptDongles() + L"; plug one in", false);
+    } else {
+      Say(Named(place) + L": plug in a dongle (" + std::to_wstring(counts.done) + L" of " +
+              std::to_wstring(s_.rows.size()) + L" done)",
+          false);
+    }
     Event(L"waiting", place, std::nullopt, [found](JsonObject& json) { json.Add(L"attached", std::int64_t{found}); });
   }
 
-  // The row's steps on the one dongle attached, and its line in the record.
-  Attempt Try(std::size_t place) {
-    const BatchRow& row = s_.rows[place];
-    const RecordLine* holder = nullptr;
-    const BlockRun write = WriteRow(row, s_.codePage, [this, &holder](std::int32_t hardwareId) {
-      holder = s_.record.DoneBy(hardwareId);
-      return holder == nullptr;
-    });
-    Attempt attempt;
-    attempt.hardwareId = write.outcome.answers.hardwareId;
-    if (holder) {
-      const std::wstring message = L"this dongle already holds " + Row(PlaceOf(holder->line)) + L" (recorded " +
-                                   ReadableTime(holder->time) + L"); remove it";
-      Say(message, true);
-      Event(L"waiting", place, attempt.hardwareId, [&message](JsonObject& json) { json.Add(L"message", message); });
-      return attempt;
+  std::wstring AttemptDongles() const {
+    std::wstring list;
+    for (const RecordLine* attempt : s_.record.Attempts()) {
+      list += (list.empty() ? L"" : L", ") + Hardware(*attempt->hardwareId) + L" (line " +
+              std::to_wstring(attempt->line) + L")";
     }
-    BlockRun decided = write;
-    bool interrupted = false;
-    if (write.failure == Failure::None) {
-      Event(L"written", place, attempt.hardwareId);
-      // A stop between the write and its read-back: recorded as written, not verified.
-      interrupted = StopRequested();
-      if (!interrupted) decided = ReadBackRow(row, s_.codePage, write);
-    }
-    attempt.verified = !interrupted && decided.failure == Failure::None;
-    RecordLine line{.line = row.line,
-                    .uid = StrToInt(row.uid),
-                    .hardwareId = attempt.hardwareId,
-                    .block = StrToInt(row.block),
-                    .text = row.text,
-                    .result = decided.outcome.result.value_or(0),
-                    .verified = attempt.verified,
-                    .time = clock_.UtcNow()};
-    if (const std::wstring whyNot = sink_.Append(RecordText(line)); !whyNot.empty()) {
-      Error(L"tessik: can not write the record: " + whyNot + L"; " + Row(place) + L" is not recorded");
-      attempt.end = Ended(ExitCode::ResultLost);
-      return attempt;
-    }
-    s_.record.Add(std::move(line));
-    if (interrupted) {
-      Say(Row(place) + L": written, not verified", true);
-      attempt.end = Stopped();
-    } else if (attempt.verified) {
-      Event(L"verified", place, attempt.hardwareId);
-      Say(Row(place) + L": written and verified; remove the dongle", true);
-    } else {
-      Event(L"failed", place, attempt.hardwareId, [&decided](JsonObject& json) {
-        json.Add(L"result", static_cast<std::int64_t>(decided.outcome.result.value_or(0)))
-            .Add(L"message", decided.message);
-      });
-      Error(Row(place) + L": " + decided.message + L"; remove the dongle, the row goes to the next one");
-    }
-    return attempt;
+    return list;
   }
 
-  // False when a stop came first.
-  bool WaitUntilRemoved(std::size_t place, std::optional<std::int32_t> hardwareId) {
-    while (!StopRequested()) {
-      if (Find() == 0) {
-        Event(L"removed", place, hardwareId);
-        return true;
-      }
+  bool WaitIsOver() const { return s_.waitMilliseconds && clock_.Milliseconds() - idleSince_ >= *s_.waitMilliseconds; }
+  ExitCode WaitOver() {
+    Error(L"tessik: no dongle to work on for " + std::to_wstring(*s_.waitMilliseconds / 1000) + L" seconds");
+    return Ended(ExitCode::LibraryError);
+  }
+
+  RecordLine LineOf(std::size_t place, std::int32_t hardwareId, Outcome outcome, std::optional<std::int32_t> result) {
+    const BatchRow& row = RowAt(place);
+    return {.line = row.line,
+            .uid = StrToInt(row.uid),
+            .hardwareId = hardwareId,
+            .block = StrToInt(row.block),
+            .text = row.text,
+            .result = result,
+            .outcome = outcome,
+            .time = clock_.UtcNow()};
+  }
+
+  // Appends line to the record and the file: "" or why not.
+  std::wstring Append(RecordLine line) {
+    if (std::wstring whyNot = sink_.Append(RecordText(line, s_.columns)); !whyNot.empty()) return whyNot;
+    s_.record.Add(std::move(line));
+    return {};
+  }
+
+  // An outcome that could not be recorded ends the station; the attempt before it is on
+  // the disk, so that a station run again reads that dongle back.
+  std::optional<ExitCode> Conclude(RecordLine line) {
+    const std::size_t place = PlaceOf(line.line);
+    const std::int32_t hardwareId = *line.hardwareId;
+    if (const std::wstring whyNot = Append(std::move(line)); !whyNot.empty()) {
+      Error(L"tessik: can not write the record: " + whyNot + L"; the outcome of " + Named(place) + L" on " +
+            Hardware(hardwareId) +
+            L" is not recorded, its attempt is: plug that dongle in again when the station "
+            L"runs again");
+      return Ended(ExitCode::ResultLost);
     }
-    return false;
+    return std::nullopt;
+  }
+
+  void Refuse(std::size_t place, std::optional<std::int32_t> hardwareId, const wchar_t* why,
+              const std::wstring& message) {
+    Say(message + L"; remove it", true);
+    Event(L"refused", place, hardwareId, [&](JsonObject& json) { json.Add(L"why", why).Add(L"message", message); });
+  }
+
+  // The one dongle attached: refused, read back as the dongle of an attempt, or given the
+  // row at place (when writable).
+  Plug Take(std::size_t place, bool writable) {
+    const BatchRow& row = RowAt(place);
+    const RecordLine* holder = nullptr;
+    const RecordLine* attempt = nullptr;
+    bool held = false;
+    std::wstring unrecorded;
+    const BlockRun write = WriteRow(row, s_.codePage, [&](std::int32_t hardwareId) {
+      holder = s_.record.DoneBy(hardwareId);
+      attempt = holder ? nullptr : s_.record.AttemptOn(hardwareId);
+      held = !holder && !attempt && !writable;
+      if (holder || attempt || held) return false;
+      unrecorded = Append(LineOf(place, hardwareId, Outcome::Writing, std::nullopt));
+      return unrecorded.empty();
+    });
+    Plug plug{.place = place, .hardwareId = write.outcome.answers.hardwareId, .end = std::nullopt};
+    if (!plug.hardwareId) {
+      Refuse(place, std::nullopt, L"uid",
+             L"no dongle with UID " + std::to_wstring(StrToInt(row.uid)) + L" is attached: is it of another kind? (" +
+                 write.message + L")");
+      return plug;
+    }
+    const std::int32_t hardwareId = *plug.hardwareId;
+    if (holder) {
+      Refuse(place, hardwareId, L"done",
+             Hardware(hardwareId) + L" already holds " + Named(PlaceOf(holder->line)) + L", recorded " +
+                 ReadableTime(holder->time));
+      return plug;
+    }
+    if (held) {
+      Refuse(place, hardwareId, L"held",
+             Hardware(hardwareId) + L" is none of the dongles the lines left wait for: " + AttemptDongles());
+      return plug;
+    }
+    if (attempt) return ReadAttemptBack(PlaceOf(attempt->line), hardwareId);
+    if (!unrecorded.empty()) {
+      Error(L"tessik: can not write the record: " + unrecorded + L"; nothing was written to " + Hardware(hardwareId));
+      plug.end = Ended(ExitCode::ResultLost);
+      return plug;
+    }
+    plug.end = Written(place, hardwareId, write);
+    idleSince_ = clock_.Milliseconds();
+    return plug;
+  }
+
+  // After the write: its outcome in the record, then on the screen.
+  std::optional<ExitCode> Written(std::size_t place, std::int32_t hardwareId, const BlockRun& write) {
+    const std::optional<std::int32_t> result = write.outcome.result;
+    if (write.failure != Failure::None) {
+      if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Failed, result.value_or(0)))) return end;
+      Error(Named(place) + L" not written to " + Hardware(hardwareId) + L": " + write.message +
+            L"; remove the dongle, the line goes to the next one");
+      Event(L"failed", place, hardwareId, [&](JsonObject& json) {
+        json.Add(L"ok", false).Add(L"result", std::int64_t{result.value_or(0)}).Add(L"message", write.message);
+      });
+      return std::nullopt;
+    }
+    Event(L"written", place, hardwareId);
+    // A stop between the write and its read-back: recorded as written, not verified.
+    if (StopRequested()) {
+      if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Unverified, result.value_or(0)))) return end;
+      const std::wstring message = L"stopped before the read-back";
+      Error(Named(place) + L" written to " + Hardware(hardwareId) + L", not verified: " + message +
+            L"; set the dongle aside");
+      Event(L"unverified", place, hardwareId, [&](JsonObject& json) {
+        json.Add(L"ok", false)
+            .Add(L"result", std::int64_t{result.value_or(0)})
+            .Add(L"message", message)
+            .Add(L"interrupted", true);
+      });
+      return Stopped();
+    }
+    const BlockRun read = ReadBackRow(RowAt(place), s_.codePage, write);
+    const std::int32_t readResult = read.outcome.result.value_or(0);
+    if (read.failure == Failure::None) {
+      if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Verified, readResult))) return end;
+      Event(L"verified", place, hardwareId, [](JsonObject& json) { json.Add(L"ok", true); });
+      Say(Named(place) + L" written and verified on " + Hardware(hardwareId) + L"; remove the dongle", true);
+      return std::nullopt;
+    }
+    if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Unverified, readResult))) return end;
+    Event(L"unverified", place, hardwareId, [&](JsonObject& json) {
+      json.Add(L"ok", false)
+          .Add(L"result", std::int64_t{readResult})
+          .Add(L"message", read.message)
+          .Add(L"interrupted", false);
+    });
+    Error(Named(place) + L" written to " + Hardware(hardwareId) + L" but not verified (" + read.message +
+          L"): the dongle holds the text unverified; set it aside, do not put it back on the line; the line goes "
+          L"to the next dongle");
+    return std::nullopt;
+  }
+
+  // The dongle of an attempt without an outcome: verified, or the row is free again.
+  Plug ReadAttemptBack(std::size_t place, std::int32_t hardwareId) {
+    Plug plug{.place = place, .hardwareId = hardwareId, .end = std::nullopt};
+    const BlockRun read = ReadBackRow(RowAt(place), s_.codePage, hardwareId);
+    const std::int32_t result = read.outcome.result.value_or(0);
+    const bool other = read.outcome.answers.hardwareId != hardwareId;
+    if (read.failure != Failure::None && (read.failure != Failure::Mismatch || other)) {
+      Refuse(place, hardwareId, L"unread",
+             Hardware(hardwareId) + L" could not be read back for " + Named(place) + L" (" + read.message +
+                 L"); plug it in again");
+      return plug;
+    }
+    idleSince_ = clock_.Milliseconds();
+    const bool verified = read.failure == Failure::None;
+    plug.end = Conclude(LineOf(place, hardwareId, verified ? Outcome::Verified : Outcome::Failed, result));
+    if (plug.end) return plug;
+    if (verified) {
+      Event(L"verified", place, hardwareId, [](JsonObject& json) { json.Add(L"ok", true); });
+      Say(Named(place) + L" read back and verified on " + Hardware(hardwareId) + L"; remove the dongle", true);
+    } else {
+      Event(L"failed", place, hardwareId, [&](JsonObject& json) {
+        json.Add(L"ok", false).Add(L"result", std::int64_t{result}).Add(L"message", read.message);
+      });
+      Error(Hardware(hardwareId) + L" does not hold " + Named(place) + L" (" + read.message +
+            L"); remove the dongle, the line goes to the next one");
+    }
+    return plug;
+  }
+
+  // Whether the dongle last taken is still the one attached: a dongle of another hardware
+  // ID means it was swapped between two calls. One that could not be opened is there as
+  // long as none opens.
+  bool StillAttached(std::size_t place, std::optional<std::int32_t> hardwareId) {
+    const std::optional<std::int32_t> now = HardwareIdOf(RowAt(place));
+    return hardwareId ? now == hardwareId : !now;
+  }
+
+  // Nothing once the dongle is out; the end when a stop or --wait came first.
+  std::optional<ExitCode> WaitUntilRemoved(std::size_t place, std::optional<std::int32_t> hardwareId) {
+    for (;;) {
+      if (StopRequested()) return Stopped();
+      const std::int32_t found = Find();
+      if (StopRequested()) return Stopped();
+      if (found == 0 || (found == 1 && !StillAttached(place, hardwareId))) {
+        Event(L"removed", place, hardwareId);
+        lastError_ = 0;
+        return std::nullopt;
+      }
+      if (found < 0) LibraryFailing(place, found, L" while waiting for the dongle to be removed");
+      if (WaitIsOver()) return WaitOver();
+    }
   }
 
   ExitCode Stopped() {
@@ -182,6 +355,18 @@ class StationRun {
 
   ExitCode Ended(ExitCode code) {
     Say(StationSummary(s_.rows, s_.record), true);
+    if (s_.json) {
+      const RecordCounts counts = s_.record.Counts();
+      JsonObject json;
+      json.Add(L"summary", true)
+          .Add(L"done", static_cast<std::int64_t>(counts.done))
+          .Add(L"unverified", static_cast<std::int64_t>(counts.unverified))
+          .Add(L"failed", static_cast<std::int64_t>(counts.failed))
+          .Add(L"rowsLeft", static_cast<std::int64_t>(s_.rows.size() - counts.done))
+          .Add(L"interrupted", code == ExitCode::Interrupted)
+          .Add(L"ok", code == ExitCode::Success);
+      output_.Result(json.Text());
+    }
     return code;
   }
 
@@ -190,6 +375,10 @@ class StationRun {
   StationClock& clock_;
   Output& output_;
   std::optional<std::int64_t> lastFind_;
+  std::int64_t said_ = kNotShown;  // the count last shown, so that each is shown once
+  std::int32_t lastError_ = 0;     // TSK_Find's last error shown, and when
+  std::int64_t errorShownAt_ = 0;
+  std::int64_t idleSince_ = 0;  // the end of the last work on a dongle, for --wait
 };
 
 }  // namespace
@@ -199,7 +388,8 @@ ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& cloc
 }
 
 std::wstring StationSummary(const std::vector<BatchRow>& rows, const StationRecord& record) {
-  const std::size_t left = record.RowsToDo(rows).size();
-  return std::to_wstring(rows.size() - left) + L" done, " + std::to_wstring(record.FailedDongles()) +
-         L" failed dongles, " + std::to_wstring(left) + L" rows left";
+  const RecordCounts counts = record.Counts();
+  return std::to_wstring(counts.done) + L" done, " + std::to_wstring(counts.unverified) + L" written not verified, " +
+         std::to_wstring(counts.failed) + L" failed dongles, " + std::to_wstring(rows.size() - counts.done) +
+         L" rows left";
 }

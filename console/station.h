@@ -1,8 +1,9 @@
 // tessik station: the rows of a batch file, one dongle at a time through one port. For
-// each row it waits until exactly one dongle is attached, runs the batch's row steps on
-// it, appends the outcome to the record before it shows anything, and waits until the
-// dongle is out. The clock, the record's file and the streams are handed in, so that
-// every path runs natively against fake entry points.
+// each row it waits until exactly one dongle is attached, appends the attempt to the
+// record, runs the batch's row steps on it, appends the outcome before it shows anything,
+// and waits until the dongle is out. A dongle of an attempt without an outcome is read
+// back, never written again. The clock, the record's file and the streams are handed in,
+// so that every path runs natively against fake entry points.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +39,23 @@ class RecordSink {
 
 // TSK_Find is called at most once in this time: a few times a second.
 inline constexpr std::int64_t kFindInterval = 250;
+// A library that goes on failing is shown again after this long, not at every call.
+inline constexpr std::int64_t kErrorInterval = 5000;
 
 struct Station {
   const std::vector<BatchRow>& rows;
-  StationRecord& record;  // as read; the station adds what it appends
+  StationRecord& record;         // as read; the station adds what it appends
+  const RecordColumns& columns;  // the record's, in which it appends
   unsigned codePage;
   bool json = false;
   bool quiet = false;
   std::optional<std::int64_t> waitMilliseconds = std::nullopt;  // none: until stopped
 };
 
-// Success when every row is done, LibraryError when --wait ended it first, Interrupted on
-// a stop, ResultLost when the record could not be written.
+// Success when every row is done, LibraryError when --wait ended it first (no dongle to
+// work on for that long), Interrupted on a stop, ResultLost when the record could not be
+// written. Every end prints the summary, and with --json its object.
 ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& clock, Output& output);
 
-// "N done, M failed dongles, K rows left"
+// "N done, M written not verified, K failed dongles, L rows left"
 std::wstring StationSummary(const std::vector<BatchRow>& rows, const StationRecord& record);

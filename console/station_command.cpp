@@ -1,5 +1,6 @@
 #include "console/station_command.h"
 
+#include "console/json.h"
 #include "console/machine_clock.h"
 #include "console/operations.h"
 #include "console/record_file.h"
@@ -52,6 +53,30 @@ std::vector<std::wstring> StationProblems(const Arguments& arguments, const Pars
   return problems;
 }
 
+std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
+                        Output& output) {
+  if (parsed.needsLineEnd) return sink.Append("\n");
+  if (!parsed.cutOff.empty()) {
+    std::wstring whyNot;
+    const std::optional<std::wstring> aside = KeepAside(path, parsed.cutOff, whyNot);
+    if (!aside) return L"its cut-off last line can not be kept aside: " + whyNot;
+    if (whyNot = sink.CutTo(parsed.keptLength); !whyNot.empty()) return whyNot;
+    output.Log(L"tessik: " + path + L": the last line was cut off; it is kept in " + *aside +
+               L" and the record goes on without it");
+  }
+  if (!parsed.hasHeader) {
+    if (const std::wstring whyNot = sink.Append(RecordHeader(parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.hasHeader = true;
+  }
+  if (parsed.cutOffAttempt && !parsed.record.AttemptOn(*parsed.cutOffAttempt->hardwareId)) {
+    RecordLine attempt = *parsed.cutOffAttempt;
+    attempt.time = clock.UtcNow();
+    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns)); !whyNot.empty()) return whyNot;
+    parsed.record.Add(attempt);
+  }
+  return {};
+}
+
 ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
   if (const std::wstring missing = MissingEntries({&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Read, &TSK_Close});
       !missing.empty()) {
@@ -63,21 +88,23 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
   std::optional<ParsedRecord> parsed = ReadRecord(arguments, file, problems);
   std::wstring whyNot;
   const std::unique_ptr<RecordFile> sink = parsed ? RecordFile::Open(arguments.record, whyNot) : nullptr;
+  MachineClock clock;
+  if (sink) whyNot = MendRecord(arguments.record, *parsed, *sink, clock, output);
   if (!whyNot.empty()) problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
-  if (parsed && sink && parsed->record.Lines().empty()) {
-    std::wstring whyNotHeader;
-    const auto bytes = ReadRecordFile(arguments.record, whyNotHeader);
-    if (bytes && bytes->empty()) whyNotHeader = sink->Append(std::string(kRecordHeader) + "\n");
-    if (!whyNotHeader.empty())
-      problems.push_back(L"can not write the record " + arguments.record + L": " + whyNotHeader);
-  }
   if (!problems.empty()) {
-    for (const std::wstring& problem : problems) output.Log(L"tessik: " + problem);
+    std::wstring message;
+    for (const std::wstring& problem : problems) {
+      output.Log(L"tessik: " + problem);
+      message += (message.empty() ? L"" : L"; ") + problem;
+    }
+    // As before the library was loaded: one object that says why no dongle was begun.
+    if (arguments.json)
+      output.Result(JsonObject().Add(L"command", L"station").Add(L"ok", false).Add(L"message", message).Text());
     return ExitCode::ResultLost;
   }
-  MachineClock clock;
   const Station station{.rows = file.rows,
                         .record = parsed->record,
+                        .columns = parsed->columns,
                         .codePage = codePage,
                         .json = arguments.json,
                         .quiet = arguments.quiet,

@@ -5,6 +5,8 @@
 
 #include "console/operations.h"
 #include "console/station_command.h"
+#include "console/station_record.h"
+#include "console/utf8.h"
 #include "device/blocks.h"
 
 namespace {
@@ -221,39 +223,43 @@ std::vector<TessikCommand> Table() {
        .run = [](const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage,
                  Output& output) { return RunBatch(arguments, file, codePage, output); }},
   };
-  table.push_back({.word = L"station",
-                   .options = {{.name = L"--record",
-                                .hasValue = true,
-                                .required = true,
-                                .placeholder = L"RECORD",
-                                .help = L"the record of every dongle written or tried, CSV, appended to",
-                                .value = &Arguments::record},
-                               {.name = L"--wait",
-                                .hasValue = true,
-                                .required = false,
-                                .placeholder = L"SECONDS",
-                                .help = L"ends the station when no dongle comes for that long (exit 1 with rows left)",
-                                .range = L"0 to " + std::to_wstring(kMaxWaitSeconds),
-                                .value = &Arguments::wait}},
-                   .operands = L"FILE",
-                   .summary = L"writes the rows into one dongle after another, each in RECORD",
-                   .about =
-                       L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
-                       L"port: for each row it waits until exactly one dongle is attached, writes the row's text,\n"
-                       L"reads it back through a fresh open, appends the outcome to RECORD and waits until the\n"
-                       L"dongle is out. A row that failed is offered to the next dongle; a dongle that RECORD\n"
-                       L"holds as done is not written again. Run again with the same RECORD, it goes on with the\n"
-                       L"rows not yet verified. RECORD is CSV with the header\n"
-                       L"  line,uid,hid,block,text,result,verified,time\n"
-                       L"one line per dongle written or tried: the row's line in FILE, the UID, the dongle's\n"
-                       L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC.\n"
-                       L"With --json, one object per event: waiting, written, verified, failed, removed.\n"
-                       L"Ctrl+C finishes the step in progress, closes the dongle, records a row written but not\n"
-                       L"verified as such and ends with 130. It ends with \"N done, M failed dongles, K rows left\".",
-                   .readsFile = true,
-                   .takeWords = StationWords,
-                   .problems = StationProblems,
-                   .run = RunStationCommand});
+  table.push_back(
+      {.word = L"station",
+       .options = {{.name = L"--record",
+                    .hasValue = true,
+                    .required = true,
+                    .placeholder = L"RECORD",
+                    .help = L"the record of every dongle written or tried, CSV, appended to",
+                    .value = &Arguments::record},
+                   {.name = L"--wait",
+                    .hasValue = true,
+                    .required = false,
+                    .placeholder = L"SECONDS",
+                    .help = L"ends the station after that long without a dongle to work on (exit 1 with rows left)",
+                    .range = L"0 to " + std::to_wstring(kMaxWaitSeconds),
+                    .value = &Arguments::wait}},
+       .operands = L"FILE",
+       .summary = L"writes the rows into one dongle after another, each in RECORD",
+       .about = L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
+                L"port: for each row it waits until exactly one dongle is attached, appends the attempt to\n"
+                L"RECORD, writes the row's text, reads it back through a fresh open, appends the outcome\n"
+                L"and waits until the dongle is out. A row that failed is offered to the next dongle; a\n"
+                L"dongle that RECORD holds as done is not written again; one written but not verified is\n"
+                L"to be set aside. Run again with the same RECORD, it goes on with the rows not yet\n"
+                L"verified; a row whose attempt has no outcome (the station was killed) waits for its\n"
+                L"dongle, which is read back, never written again. RECORD is CSV with the header\n"
+                L"  " +
+                FromUtf8(RecordHeader(NewRecordColumns())).value_or(L"") +
+                L"one line per attempt and per outcome: the row's line in FILE, the UID, the dongle's\n"
+                L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC and\n"
+                L"writing, verified, unverified or failed. With --json, one object per event, then a\n"
+                L"summary object. Ctrl+C finishes the step in progress, closes the dongle, records a row\n"
+                L"written but not verified as such and ends with 130. It ends with\n"
+                L"\"N done, M written not verified, K failed dongles, L rows left\".",
+       .readsFile = true,
+       .takeWords = StationWords,
+       .problems = StationProblems,
+       .run = RunStationCommand});
   table.push_back(
       {.word = L"dump",
        .options = {kUidOption},

@@ -1,6 +1,7 @@
 // The station's record as a table of record files: which are refused before the library
-// is loaded and why, and for the others which rows a station goes on with, how many
-// dongles failed and which dongle holds which row.
+// is loaded and why, and for the others which rows a station goes on with, which wait for
+// the dongle of their attempt, how the dongles ended, and what becomes of a last line
+// without its line end. The lines are made in the record's own columns.
 #include "console/station_record.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "console/csv.h"
 #include "console/machine_clock.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -23,78 +26,168 @@ const ParsedBatchFile& File() {
   return file;
 }
 
-const std::string kHeader = "line,uid,hid,block,text,result,verified,time\n";
+// The header and lines of the version before, which had no outcome column, as it wrote them.
+const RecordColumns kBefore = {"line", "uid", "hid", "block", "text", "result", "verified", "time"};
+
+// A line about a row of File(), in columns; with one field replaced when edit names a column.
+std::string Line(std::size_t line, std::optional<std::int32_t> hid, Outcome outcome,
+                 std::optional<std::int32_t> result = 0, const RecordColumns& columns = NewRecordColumns(),
+                 std::pair<std::string, std::wstring> edit = {}) {
+  const std::wstring texts[] = {L"SN-1", L"SN-2, \"B\"", L"SN-3"};
+  if (outcome == Outcome::Writing) result = std::nullopt;
+  const std::string text = RecordText({.line = line,
+                                       .uid = line == 4 ? 42 : -1163005939,
+                                       .hardwareId = hid,
+                                       .block = line == 4 ? 1 : 0,
+                                       .text = texts[line - 2],
+                                       .result = result,
+                                       .outcome = outcome,
+                                       .time = "2026-12-19T10:42:05Z"},
+                                      columns);
+  if (edit.first.empty()) return text;
+  std::vector<std::wstring> fields = ParseCsv(text).records.at(0).fields;
+  fields.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), edit.first) - columns.begin())) =
+      edit.second;
+  return ToUtf8(CsvLine(fields)) + "\n";
+}
+const std::string kHeader = RecordHeader(NewRecordColumns());
+std::string Done(std::size_t line, std::int32_t hid) {
+  return Line(line, hid, Outcome::Writing) + Line(line, hid, Outcome::Verified);
+}
+std::string Cut(const std::string& line, std::size_t keep) { return line.substr(0, keep); }
 
 struct RecordCase {
   const char* name;
   std::string bytes;
-  std::wstring problem;                // the one problem reported, or "" for a usable record
-  std::vector<std::size_t> todo = {};  // the lines the station goes on with
-  std::size_t failed = 0;
-  std::int32_t doneHardwareId = 0;  // a dongle the record holds as done ...
-  std::size_t doneLine = 0;         // ... and its row's line
+  std::wstring problem = {};                  // the one problem reported, or "" for a usable record
+  std::vector<std::size_t> todo = {2, 3, 4};  // the lines the station gives the next dongles
+  std::vector<std::size_t> waiting = {};      // the lines that wait for the dongle of their attempt ...
+  std::vector<std::int32_t> waitingFor = {};  // ... and those dongles
+  RecordCounts counts = {};                   // done, unverified, failed
+  std::int32_t doneHardwareId = 0;            // a dongle the record holds as done ...
+  std::size_t doneLine = 0;                   // ... and its row's line
+  bool needsLineEnd = false;
+  std::size_t cutOff = 0;                          // the bytes of a cut-off last line
+  std::optional<std::int32_t> cutOffAttempt = {};  // the dongle that line was about
 };
 
 const RecordCase kRecords[] = {
-    {"NewRecord", "", L"", {2, 3, 4}},
-    {"HeaderOnly", kHeader, L"", {2, 3, 4}},
-    {"GoesOnAfterTheVerifiedRows",
-     kHeader + "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n"
-               "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z\n",
-     L"",
-     {4},
-     0,
-     5002,
-     3},
-    {"AFailedDongleLeavesItsRowToTheNext",
-     kHeader + "2,-1163005939,5001,0,SN-1,-7,no,2026-12-19T10:42:05Z\n"
-               "2,-1163005939,5003,0,SN-1,0,yes,2026-12-19T10:42:30Z\n",
-     L"",
-     {3, 4},
-     1,
-     5003,
-     2},
-    {"WrittenButNotVerifiedIsNotDone",
-     kHeader + "2,-1163005939,5001,0,SN-1,0,no,2026-12-19T10:42:05Z\n",
-     L"",
-     {2, 3, 4},
-     1},
-    {"AnOpenThatFailedHasNoHardwareId",
-     kHeader + "2,-1163005939,,0,SN-1,-1,no,2026-12-19T10:42:05Z\n",
-     L"",
-     {2, 3, 4},
-     1},
-    {"OnlyTheVerifiedRowsAreSkipped",
-     kHeader + "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z\n",
-     L"",
-     {2, 4},
-     0,
-     5002,
-     3},
-    {"AHexUidOfTheFileIsRecordedInDecimal",
-     kHeader + "4,42,5004,1,SN-3,0,yes,2026-12-19T10:42:05Z\n",
-     L"",
-     {2, 3},
-     0,
-     5004,
-     4},
-    {"ALineCutOff", kHeader + "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:4",
-     L"line 2: the last line has no line end; it was cut off"},
-    {"NoHeader", "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n",
-     L"line 1: the header line line,uid,hid,block,text,result,verified,time is missing"},
-    {"ARecordOfAnotherFile", kHeader + "2,-1163005939,5001,0,SN-9,0,yes,2026-12-19T10:42:05Z\n",
-     L"line 2: row 2 of the batch file holds another uid, block or text"},
-    {"ALineThatIsNoRow", kHeader + "7,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n",
-     L"line 2: line 7 is no row of the batch file"},
-    {"NumbersAreSignedDecimal", kHeader + "2,0xBAADF00D,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n",
-     L"line 2: the uid, hid, block and result are signed decimal integers"},
-    {"VerifiedIsYesOrNo", kHeader + "2,-1163005939,5001,0,SN-1,0,maybe,2026-12-19T10:42:05Z\n",
-     L"line 2: verified is yes or no, not 'maybe'"},
-    {"TheTimeInUtc", kHeader + "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19 10:42:05\n",
-     L"line 2: the time is not of the form 2026-12-19T10:42:05Z"},
-    {"EightFields", kHeader + "2,-1163005939,5001,0,SN-1,0,yes\n", L"line 2: expected 8 fields, found 7"},
-    {"NotCsv", kHeader + "2,-1163005939,5001,0,SN\"1,0,yes,2026-12-19T10:42:05Z\n",
-     L"line 2: a quote in a field that does not start with one"},
+    {.name = "NewRecord", .bytes = ""},
+    {.name = "HeaderOnly", .bytes = kHeader},
+    {.name = "GoesOnAfterTheVerifiedRows",
+     .bytes = kHeader + Done(2, 5001) + Done(3, 5002),
+     .todo = {4},
+     .counts = {2, 0, 0},
+     .doneHardwareId = 5002,
+     .doneLine = 3},
+    {.name = "AFailedDongleLeavesItsRowToTheNext",
+     .bytes = kHeader + Line(2, 5001, Outcome::Writing) + Line(2, 5001, Outcome::Failed, -7) + Done(2, 5003),
+     .todo = {3, 4},
+     .counts = {1, 0, 1},
+     .doneHardwareId = 5003,
+     .doneLine = 2},
+    {.name = "WrittenButNotVerifiedIsNotDoneAndCountedApart",
+     .bytes = kHeader + Line(2, 5001, Outcome::Writing) + Line(2, 5001, Outcome::Unverified, -1),
+     .counts = {0, 1, 0}},
+    {.name = "AnAttemptWithoutOutcomeHoldsItsRowForItsDongle",
+     .bytes = kHeader + Done(2, 5001) + Line(3, 5002, Outcome::Writing),
+     .todo = {4},
+     .waiting = {3},
+     .waitingFor = {5002},
+     .counts = {1, 0, 0}},
+    {.name = "ADongleCountsByItsLastLine",
+     .bytes = kHeader + Line(2, 5001, Outcome::Writing) + Line(2, 5001, Outcome::Failed) + Done(3, 5001),
+     .todo = {2, 4},
+     .counts = {1, 0, 0},
+     .doneHardwareId = 5001,
+     .doneLine = 3},
+    {.name = "AHexUidOfTheFileIsRecordedInDecimal",
+     .bytes = kHeader + Done(4, 5004),
+     .todo = {2, 3},
+     .counts = {1, 0, 0},
+     .doneHardwareId = 5004,
+     .doneLine = 4},
+    {.name = "TheVersionBeforeIsReadByItsColumns",
+     .bytes = RecordHeader(kBefore) + Line(2, 5001, Outcome::Verified, 0, kBefore) +
+              Line(3, 5002, Outcome::Failed, -7, kBefore) + Line(3, std::nullopt, Outcome::Failed, -1, kBefore),
+     .todo = {3, 4},
+     .counts = {1, 0, 2},
+     .doneHardwareId = 5001,
+     .doneLine = 2},
+    {.name = "ColumnsInAnyOrderAndOnesOfALaterVersion",
+     .bytes = "operator,time,outcome,text,block,hid,uid,line,result,verified\n"
+              "Ann,2026-12-19T10:42:05Z,verified,SN-1,0,5001,-1163005939,2,0,yes\n",
+     .todo = {3, 4},
+     .counts = {1, 0, 0},
+     .doneHardwareId = 5001,
+     .doneLine = 2},
+    {.name = "ACompleteLastLineWithoutItsLineEnd",
+     .bytes = kHeader + Done(2, 5001).substr(0, Done(2, 5001).size() - 1),
+     .todo = {3, 4},
+     .counts = {1, 0, 0},
+     .needsLineEnd = true},
+    {.name = "AnOutcomeCutOffLeavesItsAttempt",
+     .bytes = kHeader + Line(2, 5001, Outcome::Writing) + Cut(Line(2, 5001, Outcome::Verified), 24),
+     .todo = {3, 4},
+     .waiting = {2},
+     .waitingFor = {5001},
+     .cutOff = 24,
+     .cutOffAttempt = 5001},
+    {.name = "ALineOfTheVersionBeforeCutOffNamesItsDongle",
+     .bytes = RecordHeader(kBefore) + Cut(Line(3, 5002, Outcome::Verified, 0, kBefore), 30),
+     .cutOff = 30,
+     .cutOffAttempt = 5002},
+    {.name = "ALineCutOffInItsHardwareIdNamesNoDongle",
+     .bytes = kHeader + Cut(Line(2, 5001, Outcome::Writing), 16),
+     .cutOff = 16},
+    {.name = "ACutOffHeader", .bytes = Cut(kHeader, 10), .cutOff = 10},
+    {.name = "ALineCutOffInTheOutcome",
+     .bytes = kHeader + Cut(Line(2, 5001, Outcome::Unverified), Line(2, 5001, Outcome::Unverified).size() - 3),
+     .cutOff = Line(2, 5001, Outcome::Unverified).size() - 3,
+     .cutOffAttempt = 5001},
+    {.name = "NoHeader",
+     .bytes = Done(2, 5001),
+     .problem = L"line 1: the header names no column line (a record begins with "
+                L"line,uid,hid,block,text,result,verified,time,outcome)"},
+    {.name = "AColumnNamedTwice",
+     .bytes = "line,uid,block,text,time,verified,uid\n",
+     .problem = L"line 1: the header names uid twice"},
+    {.name = "NoOutcome",
+     .bytes = "line,uid,block,text,time\n",
+     .problem = L"line 1: the header names neither outcome nor verified"},
+    {.name = "ARecordOfAnotherFile",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"text", L"SN-9"}),
+     .problem = L"line 2: line 2 of the batch file holds another uid, block or text"},
+    {.name = "ALineThatIsNoRow",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"line", L"7"}),
+     .problem = L"line 2: line 7 is no row of the batch file"},
+    {.name = "NumbersAreSignedDecimal",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"uid", L"0xBAADF00D"}),
+     .problem = L"line 2: the uid, hid, block and result are signed decimal integers"},
+    {.name = "VerifiedIsYesOrNo",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"verified", L"maybe"}),
+     .problem = L"line 2: verified is yes or no, not 'maybe'"},
+    {.name = "AnOutcomeOfItsList",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"outcome", L"done"}),
+     .problem = L"line 2: the outcome is writing, verified, unverified or failed, not 'done'"},
+    {.name = "VerifiedGoesWithTheOutcome",
+     .bytes = kHeader + Line(2, 5001, Outcome::Failed, 0, NewRecordColumns(), {"verified", L"yes"}),
+     .problem = L"line 2: verified 'yes' does not go with the outcome 'failed'"},
+    {.name = "OnlyAnAttemptLacksAResult",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"result", L""}),
+     .problem = L"line 2: a result is missing exactly where the outcome is writing"},
+    {.name = "TheTimeInUtc",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"time", L"2026-12-19 10:42:05"}),
+     .problem = L"line 2: the time is not of the form 2026-12-19T10:42:05Z"},
+    {.name = "AFieldTooFew",
+     .bytes = kHeader + "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n",
+     .problem = L"line 2: expected 9 fields, found 8"},
+    {.name = "NotCsv",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified) + "3,-1163005939,5001,0,SN\"1,0,yes,2026-12-19T10:42:05Z\n",
+     .problem = L"line 3: a quote in a field that does not start with one"},
+    {.name = "ABadLineBeforeACutOffOne",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"line", L"7"}) + "3,-11",
+     .problem = L"line 2: line 7 is no row of the batch file"},
 };
 
 void PrintTo(const RecordCase& record, std::ostream* os) { *os << record.name; }
@@ -109,49 +202,85 @@ TEST_P(RecordFileTest, IsRefusedOrTellsWhereToGoOn) {
   std::vector<std::size_t> todo;
   for (const std::size_t place : parsed.record.RowsToDo(File().rows)) todo.push_back(File().rows[place].line);
   EXPECT_EQ(todo, c.todo);
-  EXPECT_EQ(parsed.record.FailedDongles(), c.failed);
+  std::vector<std::size_t> waiting;
+  std::vector<std::int32_t> waitingFor;
+  for (const RecordLine* attempt : parsed.record.Attempts()) {
+    waiting.push_back(attempt->line);
+    waitingFor.push_back(*attempt->hardwareId);
+    EXPECT_EQ(parsed.record.AttemptOn(*attempt->hardwareId), attempt);
+  }
+  EXPECT_EQ(waiting, c.waiting);
+  EXPECT_EQ(waitingFor, c.waitingFor);
+  const RecordCounts counts = parsed.record.Counts();
+  EXPECT_EQ(std::make_tuple(counts.done, counts.unverified, counts.failed),
+            std::make_tuple(c.counts.done, c.counts.unverified, c.counts.failed));
   if (c.doneHardwareId != 0) {
     ASSERT_NE(parsed.record.DoneBy(c.doneHardwareId), nullptr);
     EXPECT_EQ(parsed.record.DoneBy(c.doneHardwareId)->line, c.doneLine);
   }
-  // A dongle that failed is not held as done.
-  EXPECT_EQ(parsed.record.DoneBy(5001) != nullptr && !parsed.record.DoneBy(5001)->verified, false);
+  EXPECT_EQ(parsed.needsLineEnd, c.needsLineEnd);
+  EXPECT_EQ(parsed.cutOff, c.bytes.substr(c.bytes.size() - c.cutOff));
+  EXPECT_EQ(parsed.keptLength, c.cutOff == 0 ? 0 : c.bytes.size() - c.cutOff);
+  EXPECT_EQ(parsed.cutOffAttempt ? parsed.cutOffAttempt->hardwareId : std::nullopt, c.cutOffAttempt);
+  EXPECT_EQ(parsed.hasHeader, !c.bytes.empty() && c.bytes != Cut(kHeader, 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordFileTest, testing::ValuesIn(kRecords),
                          [](const testing::TestParamInfo<RecordCase>& param) { return std::string(param.param.name); });
 
-TEST(RecordText, IsOneCsvLineThatReadsBackAsWritten) {
-  const RecordLine done{.line = 4,
-                        .uid = -1163005939,
-                        .hardwareId = 5003,
-                        .block = 0,
-                        .text = L"SN-3",
-                        .result = 0,
-                        .verified = true,
-                        .time = "2026-12-19T10:42:05Z"};
-  EXPECT_EQ(RecordText(done), "4,-1163005939,5003,0,SN-3,0,yes,2026-12-19T10:42:05Z\n");
-  RecordLine failed{.line = 3,
-                    .uid = -1163005939,
-                    .hardwareId = std::nullopt,
-                    .block = 0,
-                    .text = L"SN-2, \"B\"",
-                    .result = -1,
-                    .verified = false,
-                    .time = "2026-12-19T10:42:09Z"};
-  EXPECT_EQ(RecordText(failed), "3,-1163005939,,0,\"SN-2, \"\"B\"\"\",-1,no,2026-12-19T10:42:09Z\n");
-  failed.text = L" Gr\u00FC\u00DFe ";  // UTF-8, and spaces at the ends kept by quotes
-  EXPECT_EQ(RecordText(failed),
-            "3,-1163005939,,0,\" Gr\xC3\xBC\xC3\x9F"
-            "e \",-1,no,2026-12-19T10:42:09Z\n");
+// The record's lines as README.md shows them, written out on purpose: a shift lead's
+// scripts read them.
+TEST(RecordText, IsOneCsvLineInTheRecordsColumns) {
+  RecordLine line{.line = 3,
+                  .uid = -1163005939,
+                  .hardwareId = 5002,
+                  .block = 0,
+                  .text = L"SN-2, \"B\"",
+                  .result = std::nullopt,
+                  .outcome = Outcome::Writing,
+                  .time = "2026-12-19T10:42:09Z"};
+  EXPECT_EQ(RecordHeader(NewRecordColumns()), "line,uid,hid,block,text,result,verified,time,outcome\n");
+  EXPECT_EQ(RecordText(line, NewRecordColumns()),
+            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",,,2026-12-19T10:42:09Z,writing\n");
+  line.result = 0;
+  line.outcome = Outcome::Verified;
+  EXPECT_EQ(RecordText(line, NewRecordColumns()),
+            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z,verified\n");
+  line.outcome = Outcome::Unverified;
+  line.text = L" Gr\u00FC\u00DFe ";  // UTF-8, and spaces at the ends kept by quotes
+  EXPECT_EQ(RecordText(line, kBefore),
+            "3,-1163005939,5002,0,\" Gr\xC3\xBC\xC3\x9F"
+            "e \",0,no,2026-12-19T10:42:09Z\n");
+  // A column this version does not know stays empty.
+  EXPECT_EQ(RecordText(line, {"operator", "line"}), ",3\n");
+}
+
+TEST(RecordText, ReadsBackAsWrittenInEitherColumns) {
   const ParsedBatchFile file = ParseBatchFile(
-      "uid,block,text\n-1163005939,0,SN-1\n-1163005939,0,\" Gr\xC3\xBC\xC3\x9F"
+      "uid,block,text\n-1163005939,0,\" Gr\xC3\xBC\xC3\x9F"
       "e \"\n");
-  const ParsedRecord parsed = ParseRecord(kHeader + RecordText(failed), file.rows);
-  ASSERT_TRUE(parsed.problems.empty()) << testing::PrintToString(parsed.problems);
-  ASSERT_EQ(parsed.record.Lines().size(), 1u);
-  EXPECT_EQ(parsed.record.Lines()[0].text, failed.text);
-  EXPECT_FALSE(parsed.record.Lines()[0].hardwareId.has_value());
+  for (const RecordColumns& columns : {NewRecordColumns(), kBefore}) {
+    for (const Outcome outcome : {Outcome::Writing, Outcome::Verified, Outcome::Unverified, Outcome::Failed}) {
+      const RecordLine line{.line = 2,
+                            .uid = -1163005939,
+                            .hardwareId = 5001,
+                            .block = 0,
+                            .text = L" Gr\u00FC\u00DFe ",
+                            .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(-7),
+                            .outcome = outcome,
+                            .time = "2026-12-19T10:42:09Z"};
+      const ParsedRecord parsed = ParseRecord(RecordHeader(columns) + RecordText(line, columns), file.rows);
+      ASSERT_TRUE(parsed.problems.empty()) << testing::PrintToString(parsed.problems);
+      ASSERT_EQ(parsed.record.Lines().size(), 1u);
+      const RecordLine& read = parsed.record.Lines()[0];
+      // The version before knew no outcome but verified or not.
+      const Outcome expected =
+          columns.size() == kBefore.size() && outcome == Outcome::Unverified ? Outcome::Failed : outcome;
+      EXPECT_EQ(read.outcome, expected);
+      EXPECT_EQ(std::make_tuple(read.text, read.hardwareId, read.result, read.time),
+                std::make_tuple(line.text, line.hardwareId, line.result, line.time));
+    }
+  }
 }
 
 TEST(UtcText, IsTheRecordsTimeAndReadsAsAPersonReadsIt) {

@@ -24,7 +24,9 @@ from wine_process import program_process
 
 UID = -1163005939  # the maker's UID, on every dongle of a bench
 OTHER_UID = 7
-HEADER = "line,uid,hid,block,text,result,verified,time"
+# The record is read by its header's names, as the station reads it.
+COLUMNS = {"line", "uid", "hid", "block", "text", "result", "verified", "time", "outcome"}
+SUMMARY = re.compile(r"(\d+) done, (\d+) written not verified, (\d+) failed dongles, (\d+) rows left")
 
 
 class Failed(Exception):
@@ -112,7 +114,7 @@ class Bench:
             events = self.events()
             for index in range(self.seen, len(events)):
                 e = events[index]
-                if e["event"] == event and all(e.get(k) == v for k, v in fields.items()):
+                if e.get("event") == event and all(e.get(k) == v for k, v in fields.items()):
                     self.seen = index + 1
                     return e
             if self.run.poll() is not None and len(self.events()) == len(events):
@@ -121,7 +123,7 @@ class Bench:
             time.sleep(0.05)
         raise Failed("no %s %r within 90 s; events %r" % (event, fields, self.events()[self.seen:]))
 
-    def signal(self, sig):
+    def program(self):
         end = time.monotonic() + 30
         pid = program_process(self.state)
         while pid is None and time.monotonic() < end:
@@ -129,7 +131,23 @@ class Bench:
             pid = program_process(self.state)
         if pid is None:
             raise Failed("no tessik.exe process to signal")
-        os.kill(pid, sig)
+        return pid
+
+    def write_done(self, hid):
+        """Whether the dongle with this hardware ID holds anything; a plug's blocks are empty."""
+        with open(self.state) as f:
+            lines = f.read().splitlines()
+        inside = False
+        for line in lines:
+            words = line.split()
+            if words[:1] == ["dongle"]:
+                inside = "hid=%d" % hid in words
+            elif inside and words[:1] == ["block"] and len(words) > 2:
+                return True
+        return False
+
+    def signal(self, sig, pid=None):
+        os.kill(pid or self.program(), sig)
         if sig == signal.SIGKILL:
             # The journal names processes by their Windows pid: so far only the station's.
             with open(self.journal, encoding="utf-8", errors="replace") as f:
@@ -156,11 +174,11 @@ class Bench:
             if self.seen < len(events):
                 e = events[self.seen]
                 self.seen += 1
-                if e["event"] == "waiting" and e.get("attached") == 0 and plugged is None:
+                if e.get("event") == "waiting" and e.get("attached") == 0 and plugged is None:
                     plugged = self.plug()
-                elif e["event"] in ("verified", "failed") or (e["event"] == "waiting" and "message" in e):
+                elif e.get("event") in ("verified", "unverified", "failed", "refused"):
                     self.unplug()
-                elif e["event"] == "removed":
+                elif e.get("event") == "removed":
                     plugged = None
                 continue
             if self.run.poll() is not None:
@@ -189,6 +207,67 @@ def unwritable_record():
     def step(bench):
         bench.record_word = "no-such-folder\\record.csv"
         bench.record = os.path.join(bench.work, "no-such-folder", "record.csv")
+    return step
+
+
+def device_record():
+    def step(bench):
+        bench.record_word = "NUL"
+        bench.record = os.path.join(bench.work, "no-such-record.csv")
+    return step
+
+
+def cut_record(count):
+    """The record's last count bytes cut off, as a crash in the middle of an append leaves it."""
+    def step(bench):
+        with open(bench.record, "rb") as f:
+            data = f.read()
+        kept = data[:-count]
+        bench.cut = kept[kept.rfind(b"\n") + 1:]
+        with open(bench.record, "wb") as f:
+            f.write(kept)
+    return step
+
+
+def killed_at_attempt(line):
+    """A dongle plugged in, and the station killed as soon as the record holds its attempt:
+    before, in or right after TSK_Write, never after the outcome."""
+    def step(bench):
+        pid = bench.program()
+        bench.plug()
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            lines = record_lines(bench, whole=False)
+            if lines and lines[-1]["outcome"] == "writing" and int(lines[-1]["line"]) == line:
+                bench.signal(signal.SIGKILL, pid)
+                return
+            if lines and int(lines[-1]["line"]) == line:
+                raise Failed("the outcome was recorded before the kill came: %r" % lines[-1])
+        raise Failed("no attempt for line %d in the record" % line)
+    return step
+
+
+def resumed_after_kill():
+    """Started again after a kill in a row with its dongle still attached: when the record
+    ends with an attempt, that dongle is read back and never written again."""
+    def step(bench):
+        lines = record_lines(bench)
+        last = lines[-1] if lines else None
+        bench.start()
+        print("killed %s its outcome" % ("before" if last and last["outcome"] == "writing" else "after"))
+        if last and last["outcome"] == "writing":
+            hid = int(last["hid"])
+            bench.await_event("attempt", line=int(last["line"]), hid=hid)
+            # Verified when the kill came after TSK_Write; failed (the row free again) before it.
+            print("the dongle %s the text" % ("holds" if bench.write_done(hid) else "does not hold"))
+            ended = bench.await_event("verified", hid=hid) if bench.write_done(hid) else \
+                bench.await_event("failed", hid=hid)
+            if ended["line"] != int(last["line"]):
+                raise Failed("the attempt's dongle read back for line %r" % ended)
+            if any(e.get("event") == "written" and e["hid"] == hid for e in bench.events()):
+                raise Failed("the attempt's dongle was written again: %r" % bench.events())
+            bench.unplug()
+        # Otherwise the dongle is refused as done, and finishes() takes it out.
     return step
 
 
@@ -241,31 +320,43 @@ def without_force(text):
 CASES = {
     "TwentyDonglesOfOneUidEachRecordedWithItsHardwareId": (
         20, [start()] + sum((one_row(2 + row, 5001 + row) for row in range(20)), []) + [ends(0)],
-        [(2 + row, 5001 + row, "yes") for row in range(20)], "20 done, 0 failed dongles, 0 rows left"),
+        [(2 + row, 5001 + row, "yes") for row in range(20)],
+        "20 done, 0 written not verified, 0 failed dongles, 0 rows left"),
     "ADonglePluggedInASecondTimeIsRefused": (
         2, [start()] + one_row(2, 5001) +
-        [plug(hid=5001), expect("waiting", line=3, hid=5001), unplug(), expect("removed", line=3)] +
+        [plug(hid=5001), expect("refused", line=3, hid=5001, why="done"), unplug(), expect("removed", line=3)] +
         one_row(3, 5002) + [ends(0)],
-        [(2, 5001, "yes"), (3, 5002, "yes")], "2 done, 0 failed dongles, 0 rows left"),
+        [(2, 5001, "yes"), (3, 5002, "yes")], "2 done, 0 written not verified, 0 failed dongles, 0 rows left"),
     "TwoDonglesAtOnceAreWaitedOut": (
         1, [start(), expect("waiting", line=2, attached=0), held(two_dongles), expect("waiting", line=2, attached=2),
             unplug(6002), expect("verified", line=2, hid=6001), unplug(), ends(0)],
-        [(2, 6001, "yes")], "1 done, 0 failed dongles, 0 rows left"),
+        [(2, 6001, "yes")], "1 done, 0 written not verified, 0 failed dongles, 0 rows left"),
     "ADonglePulledOutBeforeItsReadBackIsRecordedAndItsRowDoneOnTheNext": (
         1, [start(), expect("waiting", line=2, attached=0), held(pulled_at_read_back),
-            expect("failed", line=2, hid=6101, result=-7), unplug(), held(without_force), expect("removed", line=2),
-            plug(), expect("verified", line=2, hid=5001), unplug(), ends(0)],
-        [(2, 6101, "no"), (2, 5001, "yes")], "1 done, 1 failed dongles, 0 rows left"),
+            expect("unverified", line=2, hid=6101, result=-7), unplug(), held(without_force),
+            expect("removed", line=2), plug(), expect("verified", line=2, hid=5001), unplug(), ends(0)],
+        [(2, 6101, "no"), (2, 5001, "yes")], "1 done, 1 written not verified, 0 failed dongles, 0 rows left"),
     "KilledMidRowAndRunAgainDoesNoRowTwiceAndSkipsNone": (
         3, [start()] + one_row(2, 5001) +
-        [plug(), expect("written", line=3), send(signal.SIGKILL), ends(None), unplug(), start(), finishes(0)],
+        [plug(), expect("written", line=3), send(signal.SIGKILL), ends(None), resumed_after_kill(), finishes(0)],
         None, "3 done, "),
+    "KilledAtItsAttemptAndRunAgainReadsThatDongleBack": (
+        3, [start()] + one_row(2, 5001) +
+        [expect("waiting", line=3, attached=0), killed_at_attempt(3), ends(None), resumed_after_kill(), finishes(0)],
+        None, "3 done, "),
+    "KilledWithItsLastLineCutOffGoesOnAndReadsTheDongleBack": (
+        2, [start(), expect("waiting", line=2, attached=0), plug(), expect("verified", line=2, hid=5001),
+            send(signal.SIGKILL), ends(None), cut_record(5), start(), expect("attempt", line=2, hid=5001),
+            expect("verified", line=2, hid=5001), unplug(), finishes(0)],
+        [(2, 5001, "yes"), (3, 5002, "yes")], "2 done, 0 written not verified, 0 failed dongles, 0 rows left"),
     "CtrlCDuringARowClosesTheDongleAndEndsWith130": (
         2, [start(), expect("waiting", line=2, attached=0), plug(), expect("written", line=2), send(signal.SIGINT),
             ends(130)],
         None, None),
     "ARecordThatCannotBeWrittenEndsWith2BeforeAnyDongleIsTouched": (
         1, [unwritable_record(), start(), ends(2)], [], None),
+    "ARecordThatIsADeviceEndsWith2BeforeAnyDongleIsTouched": (
+        1, [device_record(), start(), ends(2)], [], None),
 }
 
 
@@ -298,27 +389,44 @@ def journal_problems(bench):
     return problems
 
 
+def record_lines(bench, whole=True):
+    """The record's lines as dicts by the header's names; its bytes are checked on the way
+    (but for the last line while the station may be appending it)."""
+    with open(bench.record, "rb") as f:
+        data = f.read()
+    if not whole:
+        data = data[:data.rfind(b"\n") + 1]
+    if data.startswith(b"\xef\xbb\xbf") or b"\r" in data or (data and not data.endswith(b"\n")):
+        raise Failed("the record is not UTF-8 without a BOM with LF line ends, whole lines: %r" % data[-80:])
+    reader = csv.DictReader(io.StringIO(data.decode("utf-8")))
+    if data and not COLUMNS <= set(reader.fieldnames or ()):
+        raise Failed("the record's header is %r" % reader.fieldnames)
+    return list(reader)
+
+
 def check_record(bench, rows, expected):
+    """The record's outcomes as (line, hid, verified), each after its attempt."""
     if not os.path.isfile(bench.record):
         if expected:
             raise Failed("no record")
         return []
-    with open(bench.record, "rb") as f:
-        data = f.read()
-    if data.startswith(b"\xef\xbb\xbf") or b"\r" in data or (data and not data.endswith(b"\n")):
-        raise Failed("the record is not UTF-8 without a BOM with LF line ends, whole lines: %r" % data[-80:])
-    lines = list(csv.reader(io.StringIO(data.decode("utf-8"))))
-    if not lines or ",".join(lines[0]) != HEADER:
-        raise Failed("the record's header is %r" % lines[:1])
     got = []
-    for fields in lines[1:]:
-        line, uid, hid, block, text, result, verified, when = fields
-        row = int(line) - 2
-        if int(uid) != UID or int(block) != row % 5 or text != "SN-%d" % (row + 1):
-            raise Failed("the record's line %r is not row %s of the file" % (fields, line))
-        if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", when) or verified not in ("yes", "no"):
+    attempts = set()
+    for fields in record_lines(bench):
+        row = int(fields["line"]) - 2
+        if int(fields["uid"]) != UID or int(fields["block"]) != row % 5 or fields["text"] != "SN-%d" % (row + 1):
+            raise Failed("the record's line %r is not row %s of the file" % (fields, fields["line"]))
+        if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", fields["time"]) or \
+                fields["verified"] not in ("yes", "no", ""):
             raise Failed("the record's line %r" % fields)
-        got.append((int(line), int(hid) if hid else None, verified))
+        key = (int(fields["line"]), int(fields["hid"]))
+        if fields["outcome"] == "writing":
+            attempts.add(key)
+            continue
+        if key not in attempts:
+            raise Failed("an outcome without its attempt before it: %r" % fields)
+        attempts.discard(key)
+        got.append((key[0], key[1], fields["verified"]))
     if expected is not None and got != expected:
         raise Failed("the record holds %r, not %r" % (got, expected))
     return got
@@ -349,17 +457,24 @@ def run_case(name, emulator, tessik, library, tool):
         if summary and not (err and err[-1].startswith(summary)):
             raise Failed("standard error ends %r, not %r" % (err[-2:], summary))
         if name.startswith("CtrlC"):
-            if not re.fullmatch(r"(\d+) done, (\d+) failed dongles, (\d+) rows left", err[-1]) or \
-                    "tessik: interrupted" not in err:
+            if not SUMMARY.fullmatch(err[-1]) or "tessik: interrupted" not in err:
                 raise Failed("standard error ends %r" % err[-3:])
-            done, _, left = map(int, re.findall(r"\d+", err[-1]))
+            done, _, _, left = map(int, SUMMARY.fullmatch(err[-1]).groups())
             if done + left != rows or done != sum(v == "yes" for _, _, v in got):
                 raise Failed("the summary %r does not match the record %r" % (err[-1], got))
-        if name.startswith("ARecordThatCannot"):
+        if name.startswith("ARecordThat"):
             if os.path.exists(bench.journal):
                 raise Failed("the library was loaded: %r" % open(bench.journal).read()[:200])
-            if not any("can not write the record" in line for line in err):
+            said = "it names a device" if "Device" in name else "can not write the record"
+            if not any(said in line for line in err):
                 raise Failed("standard error: %r" % err)
+        if name.startswith("KilledWithItsLastLineCutOff"):
+            aside = os.path.join(work, "record.csv.cut-off-1")
+            with open(aside, "rb") as f:
+                if f.read() != bench.cut:
+                    raise Failed("%s does not hold the cut-off part %r" % (aside, bench.cut))
+            if not any("record.csv.cut-off-1" in line for line in err):
+                raise Failed("standard error does not name the cut-off part's file: %r" % err)
         problems = journal_problems(bench)
         if problems:
             raise Failed("; ".join(problems[:3]))
