@@ -156,7 +156,8 @@ std::wstring HeaderProblem(const std::vector<std::wstring>& names, RecordColumns
   const auto has = [&columns](std::string_view name) {
     return std::find(columns.begin(), columns.end(), name) != columns.end();
   };
-  for (const char* required : {"line", "uid", "block", "text", "time"}) {
+  // Without its hardware IDs a record can tell no dongle it holds: nothing could be resumed.
+  for (const char* required : {"line", "uid", "hid", "block", "text", "time"}) {
     if (!has(required)) {
       const std::string header = RecordHeader(NewRecordColumns());
       return L"the header names no column " + Wide(required) + L" (a record begins with " +

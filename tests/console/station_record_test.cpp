@@ -150,10 +150,14 @@ const RecordCase kRecords[] = {
      .problem = L"line 1: the header names no column line (a record begins with "
                 L"line,uid,hid,block,text,result,verified,time,outcome)"},
     {.name = "AColumnNamedTwice",
-     .bytes = "line,uid,block,text,time,verified,uid\n",
+     .bytes = "line,uid,hid,block,text,time,verified,uid\n",
      .problem = L"line 1: the header names uid twice"},
+    {.name = "NoHardwareIds",
+     .bytes = "line,uid,block,text,result,verified,time,outcome\n",
+     .problem = L"line 1: the header names no column hid (a record begins with "
+                L"line,uid,hid,block,text,result,verified,time,outcome)"},
     {.name = "NoOutcome",
-     .bytes = "line,uid,block,text,time\n",
+     .bytes = "line,uid,hid,block,text,time\n",
      .problem = L"line 1: the header names neither outcome nor verified"},
     {.name = "ARecordOfAnotherFile",
      .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"text", L"SN-9"}),
