@@ -112,6 +112,9 @@ std::wstring RecordFile::Append(std::string_view bytes) {
 
 std::wstring RecordFile::CutTo(std::uint64_t length) {
   const HANDLE file = static_cast<HANDLE>(handle_);
+  // Nothing to cut: an append the disk took nothing of. Wine's SetEndOfFile at the size a
+  // file has fails on a full disk (it writes the last byte again).
+  if (SizeOf(file) == length) return {};
   if (!MoveTo(file, length) || !SetEndOfFile(file) || !FlushFileBuffers(file)) return SystemMessage(GetLastError());
   return {};
 }

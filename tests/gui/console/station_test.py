@@ -33,6 +33,10 @@ class Failed(Exception):
     pass
 
 
+class Skipped(Exception):
+    pass
+
+
 def rows_file(count):
     return "uid,block,text\n" + "".join("%d,%d,SN-%d\n" % (UID, row % 5, row + 1) for row in range(count))
 
@@ -217,6 +221,47 @@ def device_record():
     return step
 
 
+def record_on_a_small_disk(room):
+    """The record on a disk of one page (a tmpfs, which needs root) that has room bytes left
+    once the next row's attempt is appended: the outcome after it finds the disk full, with
+    that much of it written. The record begins with line 2 done, in a column of its own
+    that pads it to that size."""
+    def step(bench):
+        bench.room = room
+        disk = os.path.join(bench.work, "disk")
+        os.mkdir(disk)
+        if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", disk],
+                                               capture_output=True).returncode != 0:
+            raise Skipped("a disk that fills up needs a tmpfs, which only root can mount")
+        bench.disk = disk
+        bench.record_word = "disk\\record.csv"
+        bench.record = os.path.join(disk, "record.csv")
+        time_field = "2027-01-04T08:00:00Z"
+        header = "line,uid,hid,block,text,result,verified,time,outcome,notes\n"
+        done = "2,%d,4001,0,SN-1,,,%s,writing,\n2,%d,4001,0,SN-1,0,yes,%s,verified," % (UID, time_field, UID, time_field)
+        attempt = len("3,%d,5001,1,SN-2,,,%s,writing,\n" % (UID, time_field))
+        padding = 4096 - room - attempt - len(header) - len(done) - 1
+        with open(bench.record, "w") as f:
+            f.write(header + done + "x" * padding + "\n")
+    return step
+
+
+def disk_freed():
+    def step(bench):
+        with open(bench.record, "rb") as f:
+            data = f.read()
+        err = bench.err()
+        if any("could not be cut off" in line for line in err):
+            raise Failed("the failed append was not undone: %r" % err[-3:])
+        if len(data) != 4096 - bench.room or not data.endswith(b",writing,\n"):
+            raise Failed("the record was not cut back to its attempt: %d bytes ending %r" % (len(data), data[-40:]))
+        # Wine's words for ERROR_DISK_FULL; Windows says "There is not enough space on the disk."
+        if not any(re.search(r"disk full|not enough space on the disk", line, re.I) for line in err):
+            raise Failed("standard error does not say the disk is full: %r" % err[-3:])
+        subprocess.run(["mount", "-o", "remount,size=64k", bench.disk], check=True)
+    return step
+
+
 def cut_record(count):
     """The record's last count bytes cut off, as a crash in the middle of an append leaves it."""
     def step(bench):
@@ -353,6 +398,16 @@ CASES = {
         2, [start(), expect("waiting", line=2, attached=0), plug(), expect("written", line=2), send(signal.SIGINT),
             ends(130)],
         None, None),
+    "ADiskFullAtTheOutcomeEndsWith5AndThatDongleIsReadBackOnTheNextRun": (
+        2, [record_on_a_small_disk(0), start(), expect("waiting", line=3, attached=0), plug(), ends(5), disk_freed(),
+            start(), expect("attempt", line=3, hid=5001), expect("verified", line=3, hid=5001), unplug(),
+            finishes(0)],
+        [(2, 4001, "yes"), (3, 5001, "yes")], "2 done, 0 written not verified, 0 failed dongles, 0 rows left"),
+    "AnOutcomeCutShortByAFullDiskIsTakenBackAndThatDongleReadBackOnTheNextRun": (
+        2, [record_on_a_small_disk(10), start(), expect("waiting", line=3, attached=0), plug(), ends(5), disk_freed(),
+            start(), expect("attempt", line=3, hid=5001), expect("verified", line=3, hid=5001), unplug(),
+            finishes(0)],
+        [(2, 4001, "yes"), (3, 5001, "yes")], "2 done, 0 written not verified, 0 failed dongles, 0 rows left"),
     "ARecordThatCannotBeWrittenEndsWith2BeforeAnyDongleIsTouched": (
         1, [unwritable_record(), start(), ends(2)], [], None),
     "ARecordThatIsADeviceEndsWith2BeforeAnyDongleIsTouched": (
@@ -487,6 +542,8 @@ def run_case(name, emulator, tessik, library, tool):
         if bench.run and bench.run.poll() is None:
             bench.run.kill()
             bench.run.wait()
+        if getattr(bench, "disk", None):
+            subprocess.run(["umount", bench.disk])
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -499,6 +556,9 @@ def main():
     except Failed as failure:
         print("FAIL: %s" % failure)
         sys.exit(1)
+    except Skipped as reason:
+        print("not run: %s" % reason)
+        sys.exit(77)
 
 
 main()
