@@ -26,6 +26,8 @@ class TControl {
   virtual void Command(WORD) {}
   // Enter presses it while it has the focus, as a push button in a dialog.
   virtual bool IsPushButton() const { return false; }
+  // The brush to draw a static control's background with, its colours set in dc; null: the system's.
+  virtual HBRUSH Colour(HDC) { return nullptr; }
 
  protected:
   // Creates the control's window as a child of parent with the given id.

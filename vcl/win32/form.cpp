@@ -111,9 +111,18 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND:
+      if (lParam == 0 && LOWORD(wParam) == IDCANCEL) {
+        if (OnCancel) OnCancel();
+        return 0;
+      }
       // Only a control's own notification: Enter and Esc arrive as IDOK and IDCANCEL with no control.
       if (TControl* control = ComponentOf(reinterpret_cast<HWND>(lParam))) control->Command(HIWORD(wParam));
       return 0;
+    case WM_CTLCOLORSTATIC:
+      if (TControl* control = ComponentOf(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = control->Colour(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
     case DM_GETDEFID: {
       // Enter presses the focused button, as in a dialog; elsewhere there is no default button.
       const TControl* focused = ComponentOf(GetFocus());
@@ -144,6 +153,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcW(window, message, wParam, lParam);
     }
   }
+  if (HandleOtherMessage(message, wParam, lParam)) return 0;
   return DefWindowProcW(handle_, message, wParam, lParam);
 }
 

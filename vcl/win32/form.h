@@ -15,6 +15,8 @@ class TForm {
  public:
   std::function<void()> OnCreate;
   std::function<void()> OnClose;
+  // Esc, as in a dialog.
+  std::function<void()> OnCancel;
 
   explicit TForm(const FormDesign& design) : design_(design) {}
   TForm(const TForm&) = delete;
@@ -33,6 +35,8 @@ class TForm {
   virtual void CreateComponents() = 0;
   // A form may defer a close request, e.g. while a command is running.
   virtual bool CanClose() { return true; }
+  // A message the form layer leaves alone (WM_APP and up, WM_DROPFILES): true when handled.
+  virtual bool HandleOtherMessage(UINT, WPARAM, LPARAM) { return false; }
 
   // Takes a created control into the form's layout, font and scaling, and hands it
   // the WM_COMMAND notifications it sends.
