@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/win32/form.h"
@@ -15,9 +16,9 @@ class TApplication {
   void Initialize();
 
   // Creates a form of class T; the first one created is the main form.
-  template <typename T>
-  void CreateForm(T*& form) {
-    auto owned = std::make_unique<T>();
+  template <typename T, typename... Arguments>
+  void CreateForm(T*& form, Arguments&&... arguments) {
+    auto owned = std::make_unique<T>(std::forward<Arguments>(arguments)...);
     form = owned.get();
     forms_.push_back(std::move(owned));
     if (mainForm_ == nullptr) mainForm_ = form;

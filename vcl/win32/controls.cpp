@@ -87,6 +87,11 @@ void TListBox::Add(std::wstring_view line) {
   WidenFor(text);
 }
 
+void TListBox::ShowLast() {
+  const LRESULT count = SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
+  if (count > 0) SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(count - 1), 0);
+}
+
 void TListBox::WidenFor(const std::wstring& line) {
   SIZE size{};
   {

@@ -46,6 +46,8 @@ class TListBox : public TControl {
   void Clear();
   // Appends without scrolling to the new line.
   void Add(std::wstring_view line);
+  // Scrolls so that the last line is in view.
+  void ShowLast();
 
   std::vector<std::wstring> Lines() const;
   std::vector<std::wstring> SelectedLines() const;
