@@ -319,6 +319,8 @@ TEST_F(SimulatorTest, EveryNonZeroByteSurvivesWriteAndRead) {
   EXPECT_EQ(ReadBlock(handle, 3), text);
 }
 
+// 512 and 513 written out here on purpose: the maker's block and buffer, which kBlockSize
+// must keep, stated apart from it.
 TEST_F(SimulatorTest, Exactly512BytesFillTheBlockAndReadStopsAt513) {
   SetState(kOneDongle);
   const std::int32_t handle = OpenDefault();

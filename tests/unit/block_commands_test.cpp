@@ -454,6 +454,7 @@ const Scenario kReading[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Caf\u00E9 \u00FF"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    // 512 and 513 on purpose: the maker's block and buffer, which kReadBufferSize must fit.
     Read("FullBlockOf512Bytes")
         .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'A'))
@@ -586,6 +587,8 @@ std::wstring Times(std::size_t n, const std::wstring& piece) {
   return text;
 }
 
+// The byte counts at the block's end (512, 513) on purpose: the maker's block size, stated
+// apart from kReadBufferSize; the ones from the text limit follow it.
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ByteLimitTest,
     testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,

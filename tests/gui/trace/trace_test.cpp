@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "command_steps.h"
+#include "device/blocks.h"
 #include "device/entry_points.h"
 #include "tessik_run.h"
 
@@ -130,10 +131,10 @@ struct Sequence {
 
 void PrintTo(const Sequence& sequence, std::ostream* os) { *os << sequence.name; }
 
-// What the fill513 fixture leaves in the read buffer: 513 letters A, no zero.
+// What the fill513 fixture leaves in the read buffer: a letter A in each of its bytes, no zero.
 const std::string k513 = [] {
   std::string hex;
-  for (int i = 0; i < 513; ++i) {
+  for (size_t i = 0; i < kReadBufferSize; ++i) {
     hex += "41";
   }
   return hex;
@@ -148,7 +149,7 @@ const std::vector<Sequence> kSequences = {
     {"Failures",
      Real::Simulator,
      {{CommandId::Read, L"99", 0, {}, false},
-      {CommandId::Write, L"5", 4, std::wstring(255, L'x')},
+      {CommandId::Write, L"5", 4, std::wstring(kTextLimit, L'x')},
       {CommandId::Read, L"5", 4},
       {CommandId::Write, kDefaultUid, 1, L"lost"}},
      {},
