@@ -58,7 +58,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     script.open = chance(80) ? std::uniform_int_distribution<std::int32_t>(0, 1000)(random) : pickResult();
     script.write = pickResult();
     script.read = pickResult();
-    script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, 513)(random), 'r');
+    script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, kReadBufferSize)(random), 'r');
 
     std::vector<std::string> missing;
     if (!chance(97)) missing.push_back(fake::kLibraryItself);
