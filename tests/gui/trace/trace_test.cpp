@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -42,14 +43,21 @@ fs::path BuildPath(const char* unixPath) {
 
 fs::path TraceLibrary() { return BuildPath(GUI_TRACE_DLL); }
 
-// The entry points' names from the product's list, as a regex alternative: TSK_Find|TSK_Open|...
-const std::string kEntryNames = [] {
+// The entry points' names from the product's list, joined by separator ("TSK_Find|TSK_Open|...")
+// and without those given.
+std::string EntryNames(const std::string& separator, const std::vector<std::string>& without = {}) {
   std::string names;
-#define TRACE_TEST_NAME(result, name, parameters) names += (names.empty() ? "" : "|") + std::string(#name);
+#define TRACE_TEST_NAME(result, name, parameters)                          \
+  if (std::find(without.begin(), without.end(), #name) == without.end()) { \
+    names += (names.empty() ? "" : separator) + std::string(#name);        \
+  }
   TSK_ENTRY_POINTS(TRACE_TEST_NAME)
 #undef TRACE_TEST_NAME
   return names;
-}();
+}
+
+// As a regex alternative.
+const std::string kEntryNames = EntryNames("|");
 
 // Set for this test process, so tessik.exe inherits it; removed again at the end.
 class ScopedVariable {
@@ -373,7 +381,9 @@ TEST(Trace, EntryTheRealLibraryLacksAnswersMissingEntry) {
   EXPECT_EQ(write.exitCode, 1u) << write.err;
   EXPECT_NE(write.err.find(gui::Narrow(LibraryErrorLine("FFFFFF9C"))), std::string::npos) << write.err;
   const std::vector<std::string> journal = ReadLines(tessik.TraceJournal());
-  EXPECT_TRUE(HasLine(journal, "it lacks TSK_Close, TSK_Write, TSK_Read")) << testing::PrintToString(journal);
+  // The fixture has TSK_Find and TSK_Open only.
+  EXPECT_TRUE(HasLine(journal, "it lacks " + EntryNames(", ", {"TSK_Find", "TSK_Open"})))
+      << testing::PrintToString(journal);
   // The fixture's open leaves tessik's zero in hardwareId: the journal shows what came back.
   EXPECT_EQ(CallsOf(journal),
             (Calls{"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 7 hardwareId=0",
