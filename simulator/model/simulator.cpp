@@ -49,10 +49,10 @@ bool Simulator::Save(LockedState& locked) {
   return true;
 }
 
-// Once a call has passed its checks: the state saved if the operation changed it, else a
-// missing state file created, just before the call changes anything (a handle, the
-// caller's memory), so that a failing call leaves no file behind either.
-bool Simulator::Keep(Operation operation, LockedState& locked) {
+// Once a call has passed its checks, before it hands out a handle or fills the caller's
+// memory: the state saved if the operation changes it, else a missing state file created,
+// so that a failing call leaves no file behind either.
+bool Simulator::SaveFor(Operation operation, LockedState& locked) {
   if (!Saves(operation) && !locked.missing) return true;
   return Save(locked);
 }
@@ -69,7 +69,7 @@ Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::TSK_Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   LockedState& locked = std::get<LockedState>(begun);
-  if (!Keep(Operation::TSK_Find, locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Find, locked)) return ErrorCode::StateNotSaved;
   return {static_cast<std::int32_t>(locked.state.dongles.size())};
 }
 
@@ -81,7 +81,7 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   LockedState& locked = std::get<LockedState>(begun);
   const Dongle* dongle = locked.state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
-  if (!Keep(Operation::TSK_Open, locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Open, locked)) return ErrorCode::StateNotSaved;
   *hardwareId = dongle->hardwareId;
   JournalLine outputs;
   AddHardwareId(outputs, dongle->hardwareId);
@@ -92,7 +92,7 @@ Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
   auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (!handles_.UidOf(handle)) return ErrorCode::BadHandle;
-  if (!Keep(Operation::TSK_Close, std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Close, std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
   handles_.Close(handle);
   return 0;
 }
@@ -108,7 +108,7 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
   Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   dongle->blocks[static_cast<std::size_t>(block)].assign(text, length);
-  if (!Keep(Operation::TSK_Write, locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Write, locked)) return ErrorCode::StateNotSaved;
   return 0;
 }
 
@@ -120,7 +120,7 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   LockedState& locked = std::get<LockedState>(begun);
   const Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
-  if (!Keep(Operation::TSK_Read, locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Read, locked)) return ErrorCode::StateNotSaved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());
