@@ -202,11 +202,12 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   EXPECT_EQ(outcome->result, s.result);
   // Every answer the library gave is in the outcome, the hardware ID of an open too.
   LibraryAnswers answered;
+  const std::wstring operation = CommandOf(s.command).operation;
   for (const auto& call : callsWhenDone) {
     if (call.name == "TSK_Find") answered.find = call.result;
     if (call.name == "TSK_Open") answered.open = call.result;
     if (call.name == "TSK_Open" && call.result >= 0) answered.hardwareId = s.library.hardwareId;
-    if (call.name == "TSK_Write" || call.name == "TSK_Read") answered.operation = call.result;
+    if (std::wstring(call.name.begin(), call.name.end()) == operation) answered.operation = call.result;
     if (call.name == "TSK_Close") answered.close = call.result;
   }
   EXPECT_EQ(outcome->answers.find, answered.find);

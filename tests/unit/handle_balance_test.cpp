@@ -4,6 +4,8 @@
 // every log line is one the commands are allowed to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <string>
@@ -91,7 +93,8 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     refused += !complete;
     for (const auto& call : calls) {
       opened += call.name == "TSK_Open" && call.result >= 0;
-      operated += call.name == "TSK_Write" || call.name == "TSK_Read";
+      operated += std::any_of(std::begin(kCommands), std::end(kCommands),
+                              [&call](const CommandInfo& command) { return Narrow(command.operation) == call.name; });
     }
     if (!complete) {
       EXPECT_TRUE(calls.empty()) << "called with an empty entry";
