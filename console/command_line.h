@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_file.h"
 #include "console/arguments.h"
-#include "console/batch_file.h"
 
 struct ParsedArguments {
   std::optional<Arguments> arguments;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/utf8.h"
+#include "batch/utf8.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "app/command_outcome.h"
 #include "app/commands.h"
+#include "batch/batch_file.h"
+#include "batch/block_run.h"
+#include "batch/console_host.h"
+#include "batch/exit_code.h"
 #include "console/arguments.h"
-#include "console/batch_file.h"
-#include "console/block_run.h"
-#include "console/console_host.h"
-#include "console/exit_code.h"
 #include "console/json.h"
 
 // Standard output carries results only; the log lines go to standard error.

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "console/interruption.h"
-#include "console/utf8.h"
+#include "batch/interruption.h"
+#include "batch/utf8.h"
 #include "runtime/system_message.h"
 #include "runtime/unique_handle.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/version.h"
+#include "batch/interruption.h"
 #include "console/command_line.h"
-#include "console/interruption.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/standard_streams.h"

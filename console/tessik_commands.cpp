@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "batch/utf8.h"
 #include "console/operations.h"
 #include "console/station_command.h"
-#include "console/station_record.h"
-#include "console/utf8.h"
 #include "device/blocks.h"
+#include "station/station_record.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "batch/batch_file.h"
+#include "batch/exit_code.h"
 #include "console/arguments.h"
-#include "console/batch_file.h"
-#include "console/exit_code.h"
 
 class Output;
 

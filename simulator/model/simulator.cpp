@@ -49,9 +49,13 @@ bool Simulator::Save(LockedState& locked) {
   return true;
 }
 
-// A missing state file is created by the first call that succeeds, just before it changes
-// anything, so that a failing call leaves no file behind either.
-bool Simulator::CreateIfMissing(LockedState& locked) { return !locked.missing || Save(locked); }
+// Once a call has passed its checks, before it hands out a handle or fills the caller's
+// memory: the state saved if the operation changes it, else a missing state file created,
+// so that a failing call leaves no file behind either.
+bool Simulator::SaveFor(Operation operation, LockedState& locked) {
+  if (!Saves(operation) && !locked.missing) return true;
+  return Save(locked);
+}
 
 std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
   auto loaded = Load();
@@ -65,7 +69,7 @@ Simulator::Outcome Simulator::DoFind() {
   auto begun = Begin(Operation::TSK_Find, std::nullopt);
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   LockedState& locked = std::get<LockedState>(begun);
-  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Find, locked)) return ErrorCode::StateNotSaved;
   return {static_cast<std::int32_t>(locked.state.dongles.size())};
 }
 
@@ -77,7 +81,7 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
   LockedState& locked = std::get<LockedState>(begun);
   const Dongle* dongle = locked.state.FindDongle(uid);
   if (dongle == nullptr) return ErrorCode::UnknownUid;
-  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Open, locked)) return ErrorCode::StateNotSaved;
   *hardwareId = dongle->hardwareId;
   JournalLine outputs;
   AddHardwareId(outputs, dongle->hardwareId);
@@ -88,7 +92,7 @@ Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
   auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (!handles_.UidOf(handle)) return ErrorCode::BadHandle;
-  if (!CreateIfMissing(std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Close, std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
   handles_.Close(handle);
   return 0;
 }
@@ -104,7 +108,7 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
   Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
   dongle->blocks[static_cast<std::size_t>(block)].assign(text, length);
-  if (!Save(locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Write, locked)) return ErrorCode::StateNotSaved;
   return 0;
 }
 
@@ -116,7 +120,7 @@ Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, ch
   LockedState& locked = std::get<LockedState>(begun);
   const Dongle* dongle = locked.state.FindDongle(*uid);
   if (dongle == nullptr) return ErrorCode::DongleRemoved;
-  if (!CreateIfMissing(locked)) return ErrorCode::StateNotSaved;
+  if (!SaveFor(Operation::TSK_Read, locked)) return ErrorCode::StateNotSaved;
   // The parser and Write keep every block at 512 bytes or less, so this fits in 513.
   const std::string& content = dongle->blocks[static_cast<std::size_t>(block)];
   std::memcpy(buffer, content.data(), content.size());

@@ -37,6 +37,10 @@ enum class Operation : std::size_t { TSK_ENTRY_POINTS(TSK_SIM_OPERATION) };
 inline constexpr std::size_t kOperationCount = 0 TSK_ENTRY_POINTS(TSK_SIM_COUNT);
 #undef TSK_SIM_COUNT
 
+// The operations whose success changes the state, which they therefore save; every other
+// call saves the state file only to create a missing one.
+constexpr bool Saves(Operation operation) { return operation == Operation::TSK_Write; }
+
 struct Dongle {
   std::int32_t uid = 0;
   std::int32_t hardwareId = 0;

@@ -139,7 +139,7 @@ class Parser {
     if (blocksSeen_[*index]) return "block " + std::to_string(*index) + " given twice";
     const auto bytes = FromHex(fields.size() == 3 ? fields[2] : std::string_view{});
     if (!bytes) return "block content is no even-length hex string";
-    if (bytes->size() > kBlockSize) return "block content exceeds 512 bytes";
+    if (bytes->size() > kBlockSize) return "block content exceeds " + std::to_string(kBlockSize) + " bytes";
     blocksSeen_[*index] = true;
     state_.dongles.back().blocks[*index] = *bytes;
     return {};

@@ -1,6 +1,6 @@
 // Batch files: RFC 4180 quoting, line ends, the BOM, the header, and the faults
 // that stop a run before anything is written.
-#include "console/batch_file.h"
+#include "batch/batch_file.h"
 
 #include <gtest/gtest.h>
 

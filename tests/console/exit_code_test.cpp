@@ -1,6 +1,6 @@
 // What a script sees: the exit code and message of a command run through the
 // window's block commands with a ConsoleHost, against fake entry points.
-#include "console/exit_code.h"
+#include "batch/exit_code.h"
 
 #include <gtest/gtest.h>
 

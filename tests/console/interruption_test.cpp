@@ -1,6 +1,6 @@
 // A stop asked for during a batch (Ctrl+C, a closed console) takes effect between rows:
 // the row begun is written, read back and closed, the rest is left, and the run says so.
-#include "console/interruption.h"
+#include "batch/interruption.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/utf8.h"
+#include "batch/utf8.h"
 
 namespace {
 

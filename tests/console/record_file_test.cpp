@@ -2,7 +2,9 @@
 // disk before Append returns, an append the file system refuses half-way leaves the file
 // as it was and names the real cause, a device is no record, a cut-off line is kept
 // aside under a name of its own, and a record is made whole before the first dongle.
-#include "console/record_file.h"
+#include "station/record_file.h"
+#include "console/station_output.h"
+#include "station/record_opening.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,7 +24,7 @@
 #include <vector>
 
 #include "console/station_command.h"
-#include "console/station_record.h"
+#include "station/station_record.h"
 #include "tests/console/recording_output.h"
 
 namespace {
@@ -185,7 +187,8 @@ TEST_P(MendRecordTest, LeavesAWholeRecordAndKeepsWhatWasCutOff) {
   ASSERT_TRUE(file);
   FixedClock clock;
   RecordingOutput output;
-  EXPECT_EQ(MendRecord(path_.wstring(), parsed, *file, clock, output), L"");
+  StationOutput view(output, /*json=*/false, /*quiet=*/false);
+  EXPECT_EQ(MendRecord(path_.wstring(), parsed, *file, clock, view), L"");
   EXPECT_EQ(Contents(path_), c.after);
   const std::wstring aside = path_.wstring() + L".cut-off-1";
   EXPECT_EQ(std::filesystem::exists(aside), !c.aside.empty());

@@ -1,6 +1,6 @@
 // A batch row's library calls: TSK_Find once for the batch and again only after an open
 // failed, and each row written and read back through opens of their own.
-#include "console/row_steps.h"
+#include "batch/row_steps.h"
 
 #include <gtest/gtest.h>
 

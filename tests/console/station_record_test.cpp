@@ -2,7 +2,7 @@
 // is loaded and why, and for the others which rows a station goes on with, which wait for
 // the dongle of their attempt, how the dongles ended, and what becomes of a last line
 // without its line end. The lines are made in the record's own columns.
-#include "console/station_record.h"
+#include "station/station_record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/csv.h"
-#include "console/machine_clock.h"
-#include "console/utf8.h"
+#include "batch/csv.h"
+#include "batch/utf8.h"
+#include "station/machine_clock.h"
 
 namespace {
 

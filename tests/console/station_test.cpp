@@ -4,7 +4,8 @@
 // is recorded, nothing is said and no dongle is looked for while an attempt of the run
 // has no outcome recorded, and TSK_Find is never called sooner than kFindInterval after
 // the last call. The events are held to their list in docs/tessik.md.
-#include "console/station.h"
+#include "station/station.h"
+#include "console/station_output.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/csv.h"
-#include "console/interruption.h"
-#include "console/utf8.h"
+#include "batch/csv.h"
+#include "batch/interruption.h"
+#include "batch/utf8.h"
 #include "runtime/ansi_text.h"
 #include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
@@ -396,7 +397,7 @@ std::wstring EventOf(const std::wstring& json) {
 
 void PrintTo(const PlugCase& plugs, std::ostream* os) { *os << plugs.name; }
 
-struct StationOutput {
+struct PlugRun {
   ExitCode code;
   std::string appended;
   std::vector<std::wstring> json;
@@ -404,7 +405,7 @@ struct StationOutput {
 };
 
 // The station run on the bench of c.
-StationOutput RunPlugs(const PlugCase& c) {
+PlugRun RunPlugs(const PlugCase& c) {
   fake::Reset();
   ForgetStopRequest();
   bench = {};
@@ -429,9 +430,9 @@ StationOutput RunPlugs(const PlugCase& c) {
                         .record = parsed.record,
                         .columns = parsed.columns,
                         .codePage = kLatin1CodePage,
-                        .json = true,
                         .waitMilliseconds = c.wait};
-  const ExitCode code = RunStation(station, sink, clock, output);
+  StationOutput view(output, /*json=*/true, /*quiet=*/false);
+  const ExitCode code = RunStation(station, sink, clock, view);
   ForgetStopRequest();
   return {code, sink.text, output.recorded.results, output.recorded.log};
 }
@@ -446,7 +447,7 @@ class PlugSequenceTest : public testing::TestWithParam<PlugCase> {
 
 TEST_P(PlugSequenceTest, RecordsEveryDongleAndWaitsItOut) {
   const PlugCase& c = GetParam();
-  const StationOutput run = RunPlugs(c);
+  const PlugRun run = RunPlugs(c);
   EXPECT_EQ(run.code, c.code);
   EXPECT_EQ(run.appended, c.appended);
   EXPECT_EQ(bench.writes, c.writes);
@@ -484,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(Plugs, PlugSequenceTest, testing::ValuesIn(kPlugs),
 // no other dongle gets its row meanwhile.
 TEST(StationKilledBetweenWriteAndAppend, ReadsThatDongleBackWhenRunAgain) {
   PlugCase first{.name = "killed", .rows = "uid,block,text\n5,0,SN-1\n5,0,SN-2\n", .finds = {{5001}}, .failAppend = 2};
-  const StationOutput killed = RunPlugs(first);
+  const PlugRun killed = RunPlugs(first);
   ASSERT_EQ(killed.code, ExitCode::ResultLost);
   ASSERT_EQ(killed.appended, Line(2, 5001, Outcome::Writing));
   const std::map<std::int32_t, std::string> holds = bench.holds;
@@ -494,7 +495,7 @@ TEST(StationKilledBetweenWriteAndAppend, ReadsThatDongleBackWhenRunAgain) {
                  .record = killed.appended,
                  .holds = holds,
                  .finds = {{5002}, {}, {5001}, {}}};
-  const StationOutput run = RunPlugs(again);
+  const PlugRun run = RunPlugs(again);
   EXPECT_EQ(run.code, ExitCode::Success);
   EXPECT_EQ(run.appended, Done(3, 5002) + Line(2, 5001, Outcome::Verified));
   EXPECT_EQ(bench.writes, std::vector<std::int32_t>{5002});

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
+#include "batch/batch_file.h"
+#include "batch/utf8.h"
 #include "console/command_line.h"
 #include "console/operations.h"
 #include "console/tessik_commands.h"
-#include "console/utf8.h"
 #include "runtime/ansi_text.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
-#include "console/utf8.h"
+#include "batch/batch_file.h"
+#include "batch/utf8.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
+#include "batch/batch_file.h"
+#include "batch/row_steps.h"
+#include "batch/utf8.h"
 #include "console/command_line.h"
 #include "console/operations.h"
-#include "console/row_steps.h"
 #include "console/tessik_commands.h"
-#include "console/utf8.h"
 #include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "batch/utf8.h"
 #include "console/input_line.h"
-#include "console/utf8.h"
 
 namespace {
 

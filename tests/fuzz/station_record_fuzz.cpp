@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
-#include "console/station_record.h"
+#include "batch/batch_file.h"
+#include "station/station_record.h"
 
 namespace {
 

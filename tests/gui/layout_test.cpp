@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "device/blocks.h"
+
 namespace gui_tests {
 namespace {
 
@@ -100,14 +102,14 @@ int TextWidth(const std::wstring& text) {
   return size.cx;
 }
 
-// A read of 512 characters is wider than the log: it can be scrolled to, and the log
+// The longest read (a full buffer) is wider than the log: it can be scrolled to, and the log
 // neither moves nor scrolls by itself.
 TEST(MainWindow, TheWidestLineCanBeScrolledTo) {
   Session session({.libraryBesideExe = FixturePath(Fixture::Fill513)});
   const HWND list = session.List();
   RunCommand(session, Command::Read, {kDefaultUid, L"0"});
   ASSERT_FALSE(HasFatalFailure());
-  const std::wstring line = L"Data read from the dongle: " + std::wstring(512, L'A');
+  const std::wstring line = L"Data read from the dongle: " + std::wstring(kReadBufferSize - 1, L'A');
   EXPECT_EQ(SettledLog(session, 2).back(), line);
 
   const auto extent = static_cast<int>(gui::Send(list, LB_GETHORIZONTALEXTENT));

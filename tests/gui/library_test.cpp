@@ -30,7 +30,8 @@ void PrintTo(const LibraryCase& c, std::ostream* out) { *out << c.name; }
 const std::wstring kNotLoaded = L"Can not run the command: Tessik.dll is not loaded";
 
 const LibraryCase kLibraryCases[] = {
-    // All 513 bytes filled, no zero: the text ends after 512.
+    // All 513 bytes filled, no zero: the text ends after 512. The maker's buffer size,
+    // not the tool's constant, on purpose: a tool reading less is caught here.
     {"FillsWholeReadBuffer",
      Fixture::Fill513,
      {{Command::Read, {kDefaultUid, L"0"}}},

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_file_system.h"
 #include "model/simulator.h"
+#include "tests/entry_points_listed.h"
 
 namespace tessik::sim {
 namespace {
@@ -19,6 +21,18 @@ std::vector<std::string> LinesOf(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// "find|open|...": the entry points after "TSK_" in lower case, as a force line names them.
+std::string ForceWords() {
+  std::string words;
+  for (const listed::EntryPoint& entry : listed::kEntryPoints) {
+    words += words.empty() ? "" : "|";
+    for (const char c : entry.name.substr(std::string_view("TSK_").size())) {
+      words.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+  }
+  return words;
 }
 
 class JournalTest : public ::testing::Test {
@@ -78,7 +92,8 @@ TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
   EXPECT_EQ(JournalLines(), (std::vector<std::string>{
                                 "TSK_Find pid=7 -> -5 forced=yes",
                                 "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
-                                "expected 'force <find|open|close|write|read> <result> [uid=<UID>]'",
+                                "expected 'force <" +
+                                    ForceWords() + "> <result> [uid=<UID>]'",
                                 "TSK_Find pid=7 -> -9 error=StateCorrupt",
                             }));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -318,6 +319,8 @@ TEST_F(SimulatorTest, EveryNonZeroByteSurvivesWriteAndRead) {
   EXPECT_EQ(ReadBlock(handle, 3), text);
 }
 
+// 512 and 513 written out here on purpose: the maker's block and buffer, which kBlockSize
+// must keep, stated apart from it.
 TEST_F(SimulatorTest, Exactly512BytesFillTheBlockAndReadStopsAt513) {
   SetState(kOneDongle);
   const std::int32_t handle = OpenDefault();
@@ -681,25 +684,34 @@ TEST_F(SimulatorTest, ASecondWriterWaitsForTheFirstAndKeepsItsChange) {
 using Call = std::function<std::int32_t(Simulator&, std::int32_t handle)>;
 
 struct AnyCall {
-  const char* name;
-  const char* operation;  // as the state file's "force" line names it
+  std::string name;  // "Find" for TSK_Find
+  std::string word;  // as the state file's "force" line names it: "find"
+  Operation operation;
   Call call;
 };
 
+AnyCall CallOf(Operation operation, Call call) {
+  const std::string_view listedName = listed::kEntryPoints[static_cast<std::size_t>(operation)].name;
+  std::string name(listedName.substr(std::string_view("TSK_").size()));
+  std::string word = name;
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return {std::move(name), std::move(word), operation, std::move(call)};
+}
+
 const std::vector<AnyCall> kEveryCall = {
-    {"Find", "find", [](Simulator& s, std::int32_t) { return s.Find(); }},
-    {"Open", "open",
-     [](Simulator& s, std::int32_t) {
-       std::int32_t hardwareId = 0;
-       return s.Open(1, kDefaultUid, &hardwareId);
-     }},
-    {"Close", "close", [](Simulator& s, std::int32_t handle) { return s.Close(handle); }},
-    {"Write", "write", [](Simulator& s, std::int32_t handle) { return s.Write(handle, 0, "new"); }},
-    {"Read", "read",
-     [](Simulator& s, std::int32_t handle) {
-       char buffer[kReadBufferSize];
-       return s.Read(handle, 0, buffer);
-     }},
+    CallOf(Operation::TSK_Find, [](Simulator& s, std::int32_t) { return s.Find(); }),
+    CallOf(Operation::TSK_Open,
+           [](Simulator& s, std::int32_t) {
+             std::int32_t hardwareId = 0;
+             return s.Open(1, kDefaultUid, &hardwareId);
+           }),
+    CallOf(Operation::TSK_Close, [](Simulator& s, std::int32_t handle) { return s.Close(handle); }),
+    CallOf(Operation::TSK_Write, [](Simulator& s, std::int32_t handle) { return s.Write(handle, 0, "new"); }),
+    CallOf(Operation::TSK_Read,
+           [](Simulator& s, std::int32_t handle) {
+             char buffer[kReadBufferSize];
+             return s.Read(handle, 0, buffer);
+           }),
 };
 
 class UnusableState : public SimulatorTest, public ::testing::WithParamInterface<AnyCall> {};
@@ -757,7 +769,9 @@ TEST(EveryCall, CallsEachEntryPointOfTheList) {
   std::vector<std::string> listed;
   for (const listed::EntryPoint& entry : listed::kEntryPoints) listed.emplace_back(entry.name);
   std::vector<std::string> called;
-  for (const AnyCall& call : kEveryCall) called.push_back(std::string("TSK_") + call.name);
+  for (const AnyCall& call : kEveryCall) {
+    called.emplace_back(listed::kEntryPoints[static_cast<std::size_t>(call.operation)].name);
+  }
   EXPECT_EQ(called, listed);
 }
 
@@ -765,7 +779,7 @@ TEST(EveryCall, CallsEachEntryPointOfTheList) {
 std::vector<AnyCall> CallsWithAHandle() {
   std::vector<AnyCall> calls;
   for (const AnyCall& call : kEveryCall) {
-    if (listed::TakesHandle(std::string("TSK_") + call.name)) calls.push_back(call);
+    if (listed::kEntryPoints[static_cast<std::size_t>(call.operation)].takesHandle) calls.push_back(call);
   }
   return calls;
 }
@@ -780,7 +794,7 @@ TEST_P(Locked, EveryCallReadsTheStateOnlyWithItsLockHeld) {
   files.events.clear();
   EXPECT_GE(GetParam().call(sim, handle), 0);
   std::vector<std::string> expected = {"lock " + kStatePath, "read " + kStatePath};
-  if (GetParam().name == std::string("Write")) {
+  if (Saves(GetParam().operation)) {
     const std::string temporary = kStatePath + ".tmp";
     expected.insert(expected.end(), {"write " + temporary, "rename " + temporary + " " + kStatePath});
   }
@@ -797,14 +811,14 @@ class Forced : public SimulatorTest, public ::testing::WithParamInterface<AnyCal
 TEST_P(Forced, TheForcedOperationOnlyAnswersTheForcedResult) {
   SetState(kOneDongle + "block 0 4F4C44\n");
   const std::int32_t handle = OpenDefault();
-  const std::string forcedState = kOneDongle + "block 0 4F4C44\nforce " + GetParam().operation + " -5\n";
+  const std::string forcedState = kOneDongle + "block 0 4F4C44\nforce " + GetParam().word + " -5\n";
   SetState(forcedState);
   EXPECT_EQ(GetParam().call(sim, handle), -5);
   EXPECT_EQ(StateText(), forcedState);
   EXPECT_EQ(sim.OpenHandleCount(), 1u);
   EXPECT_NE(JournalText().find("-> -5 forced=yes"), std::string::npos) << JournalText();
   for (const AnyCall& other : kEveryCall) {  // the other operations work as usual
-    if (std::string(other.name) == GetParam().name || other.name == std::string("Close")) continue;
+    if (other.operation == GetParam().operation || other.operation == Operation::TSK_Close) continue;
     EXPECT_GE(other.call(sim, handle), 0) << other.name;
   }
 }
@@ -851,7 +865,7 @@ class ForcedForOneDongle : public SimulatorTest, public ::testing::WithParamInte
 
 // Every call made with a handle of the forced dongle, Close included; handles of another dongle are left alone.
 TEST_P(ForcedForOneDongle, AppliesToTheHandlesOfThatUidOnly) {
-  SetState(kOneDongle + "attach 2\nforce " + GetParam().operation + " -7 uid=2\n");
+  SetState(kOneDongle + "attach 2\nforce " + GetParam().word + " -7 uid=2\n");
   std::int32_t hardwareId = 0;
   const std::int32_t forced = sim.Open(1, 2, &hardwareId);
   const std::int32_t sameDongle = sim.Open(1, 2, &hardwareId);

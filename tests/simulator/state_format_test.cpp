@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"NextHardwareIdOfThePlugs", "tessik-sim-state 1\nnext-hid 0x1389\n", NextHidExample()}),
     testing::CaseName());
 
+// 512 written out on purpose here and below: the maker's block size, stated apart from kBlockSize.
 TEST(StateFormat, AcceptsABlockOfExactly512Bytes) {
   const ParseResult parsed =
       ParseState("tessik-sim-state 1\ndongle uid=1 hid=2\nblock 1 " + std::string(1024, 'A') + "\n");

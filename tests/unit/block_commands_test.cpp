@@ -202,11 +202,12 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   EXPECT_EQ(outcome->result, s.result);
   // Every answer the library gave is in the outcome, the hardware ID of an open too.
   LibraryAnswers answered;
+  const std::wstring operation = CommandOf(s.command).operation;
   for (const auto& call : callsWhenDone) {
     if (call.name == "TSK_Find") answered.find = call.result;
     if (call.name == "TSK_Open") answered.open = call.result;
     if (call.name == "TSK_Open" && call.result >= 0) answered.hardwareId = s.library.hardwareId;
-    if (call.name == "TSK_Write" || call.name == "TSK_Read") answered.operation = call.result;
+    if (std::wstring(call.name.begin(), call.name.end()) == operation) answered.operation = call.result;
     if (call.name == "TSK_Close") answered.close = call.result;
   }
   EXPECT_EQ(outcome->answers.find, answered.find);
@@ -454,6 +455,7 @@ const Scenario kReading[] = {
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Caf\u00E9 \u00FF"})
         .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+    // 512 and 513 on purpose: the maker's block and buffer, which kReadBufferSize must fit.
     Read("FullBlockOf512Bytes")
         .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'A'))
@@ -586,6 +588,8 @@ std::wstring Times(std::size_t n, const std::wstring& piece) {
   return text;
 }
 
+// The byte counts at the block's end (512, 513) on purpose: the maker's block size, stated
+// apart from kReadBufferSize; the ones from the text limit follow it.
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ByteLimitTest,
     testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,

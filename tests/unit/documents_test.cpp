@@ -113,4 +113,15 @@ TEST(Documents, StateTheTextLimit) {
       << "README.md names another text limit than " << kTextLimit;
 }
 
+// The simulator's reference states the block and the read buffer the tool is built for.
+TEST(Documents, StateTheBlockSize) {
+  const std::string readme = SourceFile("simulator/README.md");
+  EXPECT_NE(readme.find("blocks (index 0.." + std::to_string(kLastBlock) + ") of up to " +
+                        std::to_string(kReadBufferSize - 1) + " bytes each"),
+            std::string::npos)
+      << "simulator/README.md names other blocks than " << kLastBlock + 1 << " of " << kReadBufferSize - 1 << " bytes";
+  EXPECT_NE(readme.find("`buffer` (" + std::to_string(kReadBufferSize) + " bytes)"), std::string::npos)
+      << "simulator/README.md names another read buffer than " << kReadBufferSize << " bytes";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +29,33 @@ struct Script {
   std::int32_t hardwareId = 0x1234;
 };
 
+// Each entry point's field of Script, in the list's order: an entry the list gains, or
+// one out of order, does not compile until it has its row here.
+struct Answer {
+  std::string_view entry;
+  std::int32_t Script::*field;
+};
+inline constexpr Answer kAnswers[] = {{"TSK_Find", &Script::find},
+                                      {"TSK_Open", &Script::open},
+                                      {"TSK_Close", &Script::close},
+                                      {"TSK_Write", &Script::write},
+                                      {"TSK_Read", &Script::read}};
+constexpr bool AnswersFollowTheList() {
+  std::size_t i = 0;
+#define TSK_ANSWERED(result, name, parameters) \
+  if (i >= std::size(kAnswers) || kAnswers[i++].entry != #name) return false;
+  TSK_ENTRY_POINTS(TSK_ANSWERED)
+#undef TSK_ANSWERED
+  return i == std::size(kAnswers);
+}
+static_assert(AnswersFollowTheList(), "kAnswers needs one row per entry point, in the list's order");
+
 // The field of script that holds what the entry point of that name answers; nullptr
-// for an entry it has none for (a test holds this to the list of entry points).
+// for a name that is no entry point.
 inline std::int32_t* ResultFor(Script& script, std::string_view entry) {
-  if (entry == "TSK_Find") return &script.find;
-  if (entry == "TSK_Open") return &script.open;
-  if (entry == "TSK_Close") return &script.close;
-  if (entry == "TSK_Write") return &script.write;
-  if (entry == "TSK_Read") return &script.read;
+  for (const Answer& answer : kAnswers) {
+    if (answer.entry == entry) return &(script.*answer.field);
+  }
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,11 @@ TEST(FakeLibrary, AnswersEveryListedEntryWithItsOwnScriptedResult) {
   ASSERT_TRUE(fake::Install());
   // A result of its own for each entry, so that an answer taken from another entry shows.
   std::int32_t distinct = 100;
+  std::map<std::string, std::int32_t> scripted;
   for (const listed::EntryPoint& entry : listed::kEntryPoints) {
     std::int32_t* result = fake::ResultFor(fake::Library().script, entry.name);
     ASSERT_NE(result, nullptr) << "the fake library scripts no result for " << entry.name;
-    *result = ++distinct;
+    *result = scripted[std::string(entry.name)] = ++distinct;
   }
   std::size_t calls = 0;
   ForEachEntry([&](auto& entry, const char* name) {
@@ -38,7 +40,7 @@ TEST(FakeLibrary, AnswersEveryListedEntryWithItsOwnScriptedResult) {
     const fake::Call& call = fake::Library().calls.back();
     EXPECT_EQ(call.name, name);
     EXPECT_EQ(call.result, answered);
-    EXPECT_EQ(answered, *fake::ResultFor(fake::Library().script, name));
+    EXPECT_EQ(answered, scripted[name]) << "answers another entry's result";
   });
   EXPECT_EQ(calls, listed::kEntryPoints.size());
   fake::Reset();

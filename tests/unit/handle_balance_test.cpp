@@ -4,6 +4,8 @@
 // every log line is one the commands are allowed to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <string>
@@ -58,7 +60,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     script.open = chance(80) ? std::uniform_int_distribution<std::int32_t>(0, 1000)(random) : pickResult();
     script.write = pickResult();
     script.read = pickResult();
-    script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, 513)(random), 'r');
+    script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, kReadBufferSize)(random), 'r');
 
     std::vector<std::string> missing;
     if (!chance(97)) missing.push_back(fake::kLibraryItself);
@@ -91,7 +93,8 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     refused += !complete;
     for (const auto& call : calls) {
       opened += call.name == "TSK_Open" && call.result >= 0;
-      operated += call.name == "TSK_Write" || call.name == "TSK_Read";
+      operated += std::any_of(std::begin(kCommands), std::end(kCommands),
+                              [&call](const CommandInfo& command) { return Narrow(command.operation) == call.name; });
     }
     if (!complete) {
       EXPECT_TRUE(calls.empty()) << "called with an empty entry";

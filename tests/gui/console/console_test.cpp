@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/input_line.h"
 #include "device/blocks.h"
 
 namespace gui_tests {
@@ -67,7 +68,8 @@ TEST_P(WriteThenRead, GivesBackTheTextAsTextHexAndJson) {
   const TessikResult hex = tessik.Run({L"read", L"--uid", L"2", L"--block", L"3", L"--hex"});
   EXPECT_EQ(hex.exitCode, 0u);
   const std::string bytesHex = HexOf(trip.codePageBytes);
-  EXPECT_EQ(hex.out, bytesHex + std::string(1024 - bytesHex.size(), '0') + "\n");
+  // Every byte of the block, two digits each.
+  EXPECT_EQ(hex.out, bytesHex + std::string(2 * (kReadBufferSize - 1) - bytesHex.size(), '0') + "\n");
 
   const TessikResult json = tessik.Run({L"read", L"--json", L"--uid", L"2", L"--block", L"3"});
   EXPECT_EQ(json.exitCode, 0u);
@@ -648,7 +650,8 @@ TEST(Batch, ReadsRowsThroughAPipeUntilItsWriterCloses) {
        "tessik: standard input: line 3 has no line end, so the program that wrote it may have stopped half-way"},
       {"Endless",
        {.input = "uid,block,text\n" + std::string(65536, 'x'), .from = Input::Pipe, .repeat = std::size_t{1} << 20},
-       "tessik: standard input: line 2 is longer than any row can be (more than 3072 bytes)"},
+       "tessik: standard input: line 2 is longer than any row can be (more than " + std::to_string(kLongestRowLine) +
+           " bytes)"},
   };
   for (const Refused& r : refused) {
     const TessikResult result = tessik.Run({L"batch", L"-"}, r.streams);

@@ -5,11 +5,13 @@
 
 #include "app/commands.h"
 #include "command_steps.h"
+#include "device/blocks.h"
 #include "device/entry_points.h"
 #include "tessik_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -41,14 +43,21 @@ fs::path BuildPath(const char* unixPath) {
 
 fs::path TraceLibrary() { return BuildPath(GUI_TRACE_DLL); }
 
-// The entry points' names from the product's list, as a regex alternative: TSK_Find|TSK_Open|...
-const std::string kEntryNames = [] {
+// The entry points' names from the product's list, joined by separator ("TSK_Find|TSK_Open|...")
+// and without those given.
+std::string EntryNames(const std::string& separator, const std::vector<std::string>& without = {}) {
   std::string names;
-#define TRACE_TEST_NAME(result, name, parameters) names += (names.empty() ? "" : "|") + std::string(#name);
+#define TRACE_TEST_NAME(result, name, parameters)                          \
+  if (std::find(without.begin(), without.end(), #name) == without.end()) { \
+    names += (names.empty() ? "" : separator) + std::string(#name);        \
+  }
   TSK_ENTRY_POINTS(TRACE_TEST_NAME)
 #undef TRACE_TEST_NAME
   return names;
-}();
+}
+
+// As a regex alternative.
+const std::string kEntryNames = EntryNames("|");
 
 // Set for this test process, so tessik.exe inherits it; removed again at the end.
 class ScopedVariable {
@@ -130,10 +139,10 @@ struct Sequence {
 
 void PrintTo(const Sequence& sequence, std::ostream* os) { *os << sequence.name; }
 
-// What the fill513 fixture leaves in the read buffer: 513 letters A, no zero.
+// What the fill513 fixture leaves in the read buffer: a letter A in each of its bytes, no zero.
 const std::string k513 = [] {
   std::string hex;
-  for (int i = 0; i < 513; ++i) {
+  for (size_t i = 0; i < kReadBufferSize; ++i) {
     hex += "41";
   }
   return hex;
@@ -148,7 +157,7 @@ const std::vector<Sequence> kSequences = {
     {"Failures",
      Real::Simulator,
      {{CommandId::Read, L"99", 0, {}, false},
-      {CommandId::Write, L"5", 4, std::wstring(255, L'x')},
+      {CommandId::Write, L"5", 4, std::wstring(kTextLimit, L'x')},
       {CommandId::Read, L"5", 4},
       {CommandId::Write, kDefaultUid, 1, L"lost"}},
      {},
@@ -372,7 +381,9 @@ TEST(Trace, EntryTheRealLibraryLacksAnswersMissingEntry) {
   EXPECT_EQ(write.exitCode, 1u) << write.err;
   EXPECT_NE(write.err.find(gui::Narrow(LibraryErrorLine("FFFFFF9C"))), std::string::npos) << write.err;
   const std::vector<std::string> journal = ReadLines(tessik.TraceJournal());
-  EXPECT_TRUE(HasLine(journal, "it lacks TSK_Close, TSK_Write, TSK_Read")) << testing::PrintToString(journal);
+  // The fixture has TSK_Find and TSK_Open only.
+  EXPECT_TRUE(HasLine(journal, "it lacks " + EntryNames(", ", {"TSK_Find", "TSK_Open"})))
+      << testing::PrintToString(journal);
   // The fixture's open leaves tessik's zero in hardwareId: the journal shows what came back.
   EXPECT_EQ(CallsOf(journal),
             (Calls{"TSK_Find -> 1", "TSK_Open mode=1 uid=-1163005939 hardwareId=ptr -> 7 hardwareId=0",

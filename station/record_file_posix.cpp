@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "station/record_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/utf8.h"
+#include "batch/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/console_host.h"
+#include "batch/console_host.h"
 
 #include <utility>
 

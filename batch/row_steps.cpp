@@ -1,12 +1,12 @@
-#include "console/row_steps.h"
+#include "batch/row_steps.h"
 
 #include <utility>
 
 #include "app/block_commands.h"
 #include "app/commands.h"
 #include "app/open_dongle.h"
-#include "console/block_hex.h"
-#include "console/console_host.h"
+#include "batch/block_hex.h"
+#include "batch/console_host.h"
 #include "device/head.h"
 #include "runtime/exception.h"
 #include "runtime/str_to_int.h"

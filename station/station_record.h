@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
+#include "batch/batch_file.h"
 
 // The columns of a new record, in their order. "verified" stays beside "outcome" for the
 // records and readers of the version before, which know it alone.

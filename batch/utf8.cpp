@@ -1,4 +1,4 @@
-#include "console/utf8.h"
+#include "batch/utf8.h"
 
 #include <cstdint>
 

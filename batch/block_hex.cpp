@@ -1,4 +1,4 @@
-#include "console/block_hex.h"
+#include "batch/block_hex.h"
 
 #include "device/blocks.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/station.h"
+#include "station/station.h"
 
 class MachineClock final : public StationClock {
  public:

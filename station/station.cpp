@@ -1,26 +1,20 @@
-#include "console/station.h"
+#include "station/station.h"
 
 #include <functional>
 
-#include "console/interruption.h"
-#include "console/json.h"
-#include "console/row_steps.h"
+#include "batch/interruption.h"
+#include "batch/row_steps.h"
 #include "device/head.h"
-#include "runtime/format.h"
 #include "runtime/str_to_int.h"
 
 namespace {
-
-std::wstring Failed(const wchar_t* entry, std::int32_t result) {
-  return std::wstring(entry) + L" failed with error " + std::to_wstring(result) + L" (" + Format(L"%x", result) + L")";
-}
 
 std::wstring Hardware(std::int32_t hardwareId) { return L"hardware ID " + std::to_wstring(hardwareId); }
 
 class StationRun {
  public:
-  StationRun(const Station& station, RecordSink& sink, StationClock& clock, Output& output)
-      : s_(station), sink_(sink), clock_(clock), output_(output) {}
+  StationRun(const Station& station, RecordSink& sink, StationClock& clock, StationView& view)
+      : s_(station), sink_(sink), clock_(clock), view_(view) {}
 
   ExitCode Run() {
     for (const RecordLine* attempt : s_.record.Attempts()) {
@@ -28,7 +22,7 @@ class StationRun {
       Error(Named(place) + L" was being written to " + Hardware(*attempt->hardwareId) +
             L" when the station stopped: plug that dongle in again to read it back; the line goes to no other "
             L"dongle meanwhile");
-      Event(L"attempt", place, attempt->hardwareId);
+      Event(StationEventKind::Attempt, place, attempt->hardwareId);
     }
     idleSince_ = clock_.Milliseconds();
     for (;;) {
@@ -87,30 +81,31 @@ class StationRun {
   }
 
   // What the person sees: a lasting line, or a status line that the next one replaces.
-  void Say(const std::wstring& text, bool lasting) {
-    if (s_.quiet) return;
-    if (lasting) output_.Log(text);
-    else output_.Progress(text);
-  }
+  void Say(const std::wstring& text, bool lasting) { view_.Say(text, lasting ? Saying::Lasting : Saying::Status); }
   // Shown with --quiet too.
-  void Error(const std::wstring& text) { output_.Log(text); }
+  void Error(const std::wstring& text) { view_.Say(text, Saying::Error); }
 
-  void Event(const wchar_t* event, std::size_t place, std::optional<std::int32_t> hardwareId,
-             const std::function<void(JsonObject&)>& more = {}) {
-    if (!s_.json) return;
-    const BatchRow& row = RowAt(place);
-    JsonObject json;
-    json.Add(L"event", event)
-        .Add(L"line", static_cast<std::int64_t>(row.line))
-        .Add(L"uid", std::int64_t{StrToInt(row.uid)})
-        .Add(L"block", std::int64_t{StrToInt(row.block)})
-        .Add(L"text", row.text)
-        .Add(L"hid", hardwareId ? std::optional<std::int64_t>(*hardwareId) : std::nullopt)
-        .Add(L"time", ToWide(clock_.UtcNow()));
-    if (more) more(json);
-    output_.Result(json.Text());
+  StationCounts Counts() const {
+    const RecordCounts counts = s_.record.Counts();
+    return {.rows = s_.rows.size(), .done = counts.done, .unverified = counts.unverified, .failed = counts.failed};
   }
-  static std::wstring ToWide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+  void Event(StationEventKind kind, std::size_t place, std::optional<std::int32_t> hardwareId,
+             const std::function<void(StationEvent&)>& more = {}) {
+    const BatchRow& row = RowAt(place);
+    StationEvent event;
+    event.kind = kind;
+    event.line = row.line;
+    event.place = place;
+    event.uid = StrToInt(row.uid);
+    event.block = StrToInt(row.block);
+    event.text = row.text;
+    event.hardwareId = hardwareId;
+    event.time = clock_.UtcNow();
+    event.counts = Counts();
+    if (more) more(event);
+    view_.Event(event);
+  }
 
   // A failing library is shown when its error changes, and then at most once a kErrorInterval.
   void LibraryFailing(std::size_t place, std::int32_t found, const wchar_t* during) {
@@ -118,10 +113,11 @@ class StationRun {
     if (found == lastError_ && now - errorShownAt_ < kErrorInterval) return;
     lastError_ = found;
     errorShownAt_ = now;
-    const std::wstring message = Failed(L"TSK_Find", found);
+    const std::wstring message = FailedCall(L"TSK_Find", found);
     Error(Named(place) + L": " + message + during + L"; trying again");
-    Event(L"waiting", place, std::nullopt, [&](JsonObject& json) {
-      json.Add(L"attached", std::optional<std::int64_t>()).Add(L"result", std::int64_t{found}).Add(L"message", message);
+    Event(StationEventKind::Waiting, place, std::nullopt, [&](StationEvent& e) {
+      e.result = found;
+      e.message = message;
     });
   }
 
@@ -143,7 +139,7 @@ class StationRun {
               std::to_wstring(s_.rows.size()) + L" done)",
           false);
     }
-    Event(L"waiting", place, std::nullopt, [found](JsonObject& json) { json.Add(L"attached", std::int64_t{found}); });
+    Event(StationEventKind::Waiting, place, std::nullopt, [found](StationEvent& e) { e.attached = found; });
   }
 
   std::wstring AttemptDongles() const {
@@ -198,7 +194,10 @@ class StationRun {
   void Refuse(std::size_t place, std::optional<std::int32_t> hardwareId, const wchar_t* why,
               const std::wstring& message) {
     Say(message + L"; remove it", true);
-    Event(L"refused", place, hardwareId, [&](JsonObject& json) { json.Add(L"why", why).Add(L"message", message); });
+    Event(StationEventKind::Refused, place, hardwareId, [&](StationEvent& e) {
+      e.why = why;
+      e.message = message;
+    });
   }
 
   // The one dongle attached: refused, read back as the dongle of an attempt, or given the
@@ -254,23 +253,23 @@ class StationRun {
       if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Failed, result.value_or(0)))) return end;
       Error(Named(place) + L" not written to " + Hardware(hardwareId) + L": " + write.message +
             L"; remove the dongle, the line goes to the next one");
-      Event(L"failed", place, hardwareId, [&](JsonObject& json) {
-        json.Add(L"ok", false).Add(L"result", std::int64_t{result.value_or(0)}).Add(L"message", write.message);
+      Event(StationEventKind::Failed, place, hardwareId, [&](StationEvent& e) {
+        e.result = result.value_or(0);
+        e.message = write.message;
       });
       return std::nullopt;
     }
-    Event(L"written", place, hardwareId);
+    Event(StationEventKind::Written, place, hardwareId);
     // A stop between the write and its read-back: recorded as written, not verified.
     if (StopRequested()) {
       if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Unverified, result.value_or(0)))) return end;
       const std::wstring message = L"stopped before the read-back";
       Error(Named(place) + L" written to " + Hardware(hardwareId) + L", not verified: " + message +
             L"; set the dongle aside");
-      Event(L"unverified", place, hardwareId, [&](JsonObject& json) {
-        json.Add(L"ok", false)
-            .Add(L"result", std::int64_t{result.value_or(0)})
-            .Add(L"message", message)
-            .Add(L"interrupted", true);
+      Event(StationEventKind::Unverified, place, hardwareId, [&](StationEvent& e) {
+        e.result = result.value_or(0);
+        e.message = message;
+        e.interrupted = true;
       });
       return Stopped();
     }
@@ -278,16 +277,14 @@ class StationRun {
     const std::int32_t readResult = read.outcome.result.value_or(0);
     if (read.failure == Failure::None) {
       if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Verified, readResult))) return end;
-      Event(L"verified", place, hardwareId, [](JsonObject& json) { json.Add(L"ok", true); });
+      Event(StationEventKind::Verified, place, hardwareId);
       Say(Named(place) + L" written and verified on " + Hardware(hardwareId) + L"; remove the dongle", true);
       return std::nullopt;
     }
     if (const auto end = Conclude(LineOf(place, hardwareId, Outcome::Unverified, readResult))) return end;
-    Event(L"unverified", place, hardwareId, [&](JsonObject& json) {
-      json.Add(L"ok", false)
-          .Add(L"result", std::int64_t{readResult})
-          .Add(L"message", read.message)
-          .Add(L"interrupted", false);
+    Event(StationEventKind::Unverified, place, hardwareId, [&](StationEvent& e) {
+      e.result = readResult;
+      e.message = read.message;
     });
     Error(Named(place) + L" written to " + Hardware(hardwareId) + L" but not verified (" + read.message +
           L"): the dongle holds the text unverified; set it aside, do not put it back on the line; the line goes "
@@ -312,11 +309,12 @@ class StationRun {
     plug.end = Conclude(LineOf(place, hardwareId, verified ? Outcome::Verified : Outcome::Failed, result));
     if (plug.end) return plug;
     if (verified) {
-      Event(L"verified", place, hardwareId, [](JsonObject& json) { json.Add(L"ok", true); });
+      Event(StationEventKind::Verified, place, hardwareId);
       Say(Named(place) + L" read back and verified on " + Hardware(hardwareId) + L"; remove the dongle", true);
     } else {
-      Event(L"failed", place, hardwareId, [&](JsonObject& json) {
-        json.Add(L"ok", false).Add(L"result", std::int64_t{result}).Add(L"message", read.message);
+      Event(StationEventKind::Failed, place, hardwareId, [&](StationEvent& e) {
+        e.result = result;
+        e.message = read.message;
       });
       Error(Hardware(hardwareId) + L" does not hold " + Named(place) + L" (" + read.message +
             L"); remove the dongle, the line goes to the next one");
@@ -339,7 +337,7 @@ class StationRun {
       const std::int32_t found = Find();
       if (StopRequested()) return Stopped();
       if (found == 0 || (found == 1 && !StillAttached(place, hardwareId))) {
-        Event(L"removed", place, hardwareId);
+        Event(StationEventKind::Removed, place, hardwareId);
         lastError_ = 0;
         return std::nullopt;
       }
@@ -355,25 +353,20 @@ class StationRun {
 
   ExitCode Ended(ExitCode code) {
     Say(StationSummary(s_.rows, s_.record), true);
-    if (s_.json) {
-      const RecordCounts counts = s_.record.Counts();
-      JsonObject json;
-      json.Add(L"summary", true)
-          .Add(L"done", static_cast<std::int64_t>(counts.done))
-          .Add(L"unverified", static_cast<std::int64_t>(counts.unverified))
-          .Add(L"failed", static_cast<std::int64_t>(counts.failed))
-          .Add(L"rowsLeft", static_cast<std::int64_t>(s_.rows.size() - counts.done))
-          .Add(L"interrupted", code == ExitCode::Interrupted)
-          .Add(L"ok", code == ExitCode::Success);
-      output_.Result(json.Text());
-    }
+    StationEvent summary;
+    summary.kind = StationEventKind::Summary;
+    summary.time = clock_.UtcNow();
+    summary.interrupted = code == ExitCode::Interrupted;
+    summary.ok = code == ExitCode::Success;
+    summary.counts = Counts();
+    view_.Event(summary);
     return code;
   }
 
   const Station& s_;
   RecordSink& sink_;
   StationClock& clock_;
-  Output& output_;
+  StationView& view_;
   std::optional<std::int64_t> lastFind_;
   std::int64_t said_ = kNotShown;  // the count last shown, so that each is shown once
   std::int32_t lastError_ = 0;     // TSK_Find's last error shown, and when
@@ -383,8 +376,8 @@ class StationRun {
 
 }  // namespace
 
-ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& clock, Output& output) {
-  return StationRun(station, sink, clock, output).Run();
+ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& clock, StationView& view) {
+  return StationRun(station, sink, clock, view).Run();
 }
 
 std::wstring StationSummary(const std::vector<BatchRow>& rows, const StationRecord& record) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/station.h"
+#include "station/station.h"
 
 // The file's bytes; empty when there is no such file yet; nothing and why when it cannot
 // be read or is a device (NUL, /dev/null), not a file.

@@ -1,11 +1,11 @@
-#include "console/station_record.h"
+#include "station/station_record.h"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
-#include "console/csv.h"
-#include "console/utf8.h"
+#include "batch/csv.h"
+#include "batch/utf8.h"
 #include "runtime/exception.h"
 #include "runtime/str_to_int.h"
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/batch_file.h"
-#include "console/exit_code.h"
-#include "console/operations.h"
-#include "console/station_record.h"
+#include "batch/batch_file.h"
+#include "batch/exit_code.h"
+#include "station/station_record.h"
+#include "station/station_view.h"
 
 class StationClock {
  public:
@@ -47,15 +47,13 @@ struct Station {
   StationRecord& record;         // as read; the station adds what it appends
   const RecordColumns& columns;  // the record's, in which it appends
   unsigned codePage;
-  bool json = false;
-  bool quiet = false;
   std::optional<std::int64_t> waitMilliseconds = std::nullopt;  // none: until stopped
 };
 
 // Success when every row is done, LibraryError when --wait ended it first (no dongle to
 // work on for that long), Interrupted on a stop, ResultLost when the record could not be
-// written. Every end prints the summary, and with --json its object.
-ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& clock, Output& output);
+// written. Every event goes to view, and every end says the summary and reports it.
+ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& clock, StationView& view);
 
 // "N done, M written not verified, K failed dongles, L rows left"
 std::wstring StationSummary(const std::vector<BatchRow>& rows, const StationRecord& record);

@@ -1,10 +1,10 @@
-#include "console/batch_file.h"
+#include "batch/batch_file.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "console/csv.h"
+#include "batch/csv.h"
 
 namespace {
 

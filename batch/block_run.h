@@ -9,8 +9,8 @@
 
 #include "app/command_outcome.h"
 #include "app/commands.h"
-#include "console/console_host.h"
-#include "console/exit_code.h"
+#include "batch/console_host.h"
+#include "batch/exit_code.h"
 
 // One run of a block command with the prompts answered, as a script sees it.
 struct BlockRun {

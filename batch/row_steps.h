@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "console/batch_file.h"
-#include "console/block_run.h"
+#include "batch/batch_file.h"
+#include "batch/block_run.h"
 
 // The bytes the row puts into its block: those of its hex column, or its text in the code
 // page (EEncodingError when the text cannot be written whole).

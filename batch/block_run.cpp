@@ -1,4 +1,4 @@
-#include "console/block_run.h"
+#include "batch/block_run.h"
 
 #include "app/open_dongle.h"
 #include "runtime/ansi_text.h"

@@ -1,10 +1,10 @@
-#include "console/machine_clock.h"
+#include "station/machine_clock.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
-#include "console/interruption.h"
+#include "batch/interruption.h"
 
 std::int64_t MachineClock::Milliseconds() {
   using namespace std::chrono;

@@ -1,8 +1,8 @@
-#include "console/csv.h"
+#include "batch/csv.h"
 
 #include <algorithm>
 
-#include "console/utf8.h"
+#include "batch/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "station/record_file.h"
 
 #include <windows.h>
 

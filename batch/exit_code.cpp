@@ -1,4 +1,4 @@
-#include "console/exit_code.h"
+#include "batch/exit_code.h"
 
 ExitCode ExitCodeFor(Failure failure) {
   switch (failure) {

@@ -1,10 +1,10 @@
-#include "console/interruption.h"
+#include "batch/interruption.h"
 
 #include <atomic>
 #include <mutex>
 #include <utility>
 
-#include "console/exit_code.h"
+#include "batch/exit_code.h"
 
 #if defined(_WIN32)
 #include <windows.h>
