@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "batch/interruption.h"
 #include "station_window/station_form_design.h"
 #include "vcl/win32/dropped_files.h"
 #include "vcl/win32/file_dialogs.h"
