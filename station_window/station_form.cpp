@@ -40,6 +40,13 @@ ToneColours ColoursOf(Tone tone) {
   return {CLR_INVALID, CLR_INVALID};
 }
 
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  if (full.empty()) return path;
+  full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  return full.empty() ? path : full;
+}
+
 }  // namespace
 
 TStationForm::TStationForm(std::optional<StationFiles> files) : TForm(kStationFormDesign), files_(std::move(files)) {
@@ -94,6 +101,9 @@ void TStationForm::AskForFiles(std::optional<std::wstring> workList) {
 }
 
 void TStationForm::UseFiles(StationFiles files) {
+  // Shown whole, so that the operator sees which folder they are in.
+  files.workList = FullPath(files.workList);
+  files.record = FullPath(files.record);
   WorkList.SetText(L"Work list: " + files.workList);
   Record.SetText(L"Record: " + files.record);
   files_ = std::move(files);

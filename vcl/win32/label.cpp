@@ -7,7 +7,7 @@
 void TLabel::Create(HWND parent, int id, const LabelDesign& design) {
   design_ = design;
   // SS_NOPREFIX: an ampersand in a row's text is shown, not taken for a mnemonic.
-  CreateWindowFor(parent, id, L"Static", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, design.bounds);
+  CreateWindowFor(parent, id, L"Static", L"", (design.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX, design.bounds);
 }
 
 void TLabel::Place(int dpi, HFONT font) {

@@ -14,6 +14,7 @@ struct LabelDesign {
   Bounds bounds;
   int fontHeight;  // at 96 DPI, negative as in LOGFONT; 0: the form's font
   bool bold = false;
+  bool centred = false;
 };
 
 class TLabel : public TControl {
