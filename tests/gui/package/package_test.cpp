@@ -51,6 +51,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
                                           "NOTICES.txt",
                                           "README.txt",
                                           "sample.exe",
+                                          "station.exe",
                                           "tessik.exe",
                                           "simulated-library/README.txt",
                                           "simulated-library/Tessik.dll",
@@ -75,6 +76,7 @@ TEST(Zip, HoldsExactlyTheToolItsTextsAndTheSimulatedLibrary) {
   const WORD machine = sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
   EXPECT_EQ(MachineOf(kUnpacked / "sample.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "tessik.exe"), machine);
+  EXPECT_EQ(MachineOf(kUnpacked / "station.exe"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "simulated-library" / "Tessik.dll"), machine);
   EXPECT_EQ(MachineOf(kUnpacked / "tracing-library" / "Tessik.dll"), machine);
 }
