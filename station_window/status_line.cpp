@@ -74,7 +74,11 @@ StatusLine StatusOf(const StationEvent& e, const std::optional<HeldRow>& held) {
               Tone::Bad};
     case StationEventKind::Removed: return {L"Dongle removed", Tone::Neutral};
     case StationEventKind::Summary:
-      if (e.ok) return {L"All " + Number(e.counts.rows) + L" rows done: the work list is finished", Tone::Good};
+      if (e.ok) {
+        return {L"Every row done (" + Number(e.counts.done) + L" of " + Number(e.counts.rows) +
+                    L"): the work list is finished",
+                Tone::Good};
+      }
       if (e.interrupted) {
         return {L"Stopped with " + Number(e.counts.done) + L" of " + Number(e.counts.rows) +
                     L" rows done: start the station again to go on",

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                           e.ok = true;
                           e.counts.done = 12;
                         }),
-                   L"All 12 rows done: the work list is finished", Tone::Good, Sound::None},
+                   L"Every row done (12 of 12): the work list is finished", Tone::Good, Sound::None},
         StatusCase{"Stopped", Row8(K::Summary, [](auto& e) { e.interrupted = true; }),
                    L"Stopped with 6 of 12 rows done: start the station again to go on", Tone::Neutral, Sound::None},
         StatusCase{"EndedByFault", Row8(K::Summary), L"The station stopped with 6 of 12 rows done: see why below",

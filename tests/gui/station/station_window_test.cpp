@@ -122,7 +122,8 @@ class Bench {
   void AwaitStatus(const std::wstring& text) const {
     std::wstring seen;
     const bool said = gui::Poll([&] { return (seen = Status()) == text; }, gui::milliseconds(60000));
-    ASSERT_TRUE(said) << "status " << gui::Narrow(seen) << ", not " << gui::Narrow(text);
+    // Thrown, not asserted: the test ends here instead of waiting on for what cannot come.
+    if (!said) throw std::runtime_error("status " + gui::Narrow(seen) + ", not " + gui::Narrow(text));
   }
   std::vector<std::wstring> Dongles() const { return gui::ListItems(Control(kDonglesId)); }
 
@@ -131,7 +132,7 @@ class Bench {
                                                    .arguments = words,
                                                    .workingDir = Work(),
                                                    .environment = environment_});
-    ASSERT_EQ(tool.WaitForExit(gui::milliseconds(60000)), 0u) << "tessik-sim " << gui::Narrow(words);
+    if (tool.WaitForExit(gui::milliseconds(60000)) != 0u) throw std::runtime_error("tessik-sim " + gui::Narrow(words));
   }
   void Plug(int hid, const char* uid = kUid) const {
     Sim(L"plug --uid " + gui::Widen(uid) + L" --hid " + std::to_wstring(hid));
@@ -152,7 +153,9 @@ class Bench {
                  lines.back().at("outcome") == outcome;
         },
         gui::milliseconds(60000));
-    ASSERT_TRUE(recorded) << "no " << outcome << " for " << hid << " in " << ReadFile(record);
+    if (!recorded) {
+      throw std::runtime_error("no " + outcome + " for " + std::to_string(hid) + " in " + ReadFile(record));
+    }
   }
 
   // Every dongle the library opened was closed again: "TSK_Open pid=P ... -> H" and
@@ -203,7 +206,7 @@ TEST(StationWindow, FromAShortcutShowsBothFilesAndWorksEveryRowOfOneUid) {
   EXPECT_EQ(gui::Text(bench.Control(kWorkListId)), L"Work list: " + (bench.Work() / L"rows.csv").wstring());
   EXPECT_EQ(gui::Text(bench.Control(kRecordId)), L"Record: " + bench.Record().wstring());
   for (int row = 0; row < 3; ++row) WorkRow(bench, 2 + row, 3, 5001 + row);
-  bench.AwaitStatus(L"All 3 rows done: the work list is finished");
+  bench.AwaitStatus(L"Every row done (3 of 3): the work list is finished");
   EXPECT_EQ(gui::Text(bench.Control(kCountsId)), L"3 of 3 done, 0 written not verified, 0 failed dongles, 0 rows left");
   const std::vector<std::wstring> dongles = bench.Dongles();
   ASSERT_EQ(dongles.size(), 3u);
@@ -346,7 +349,7 @@ TEST(StationWindow, KilledInARowAndStartedAgainReadsThatDongleBackAndGoesOn) {
   }
   bench.Unplug();
   WorkRow(bench, 3, 2, 5002);
-  bench.AwaitStatus(L"All 2 rows done: the work list is finished");
+  bench.AwaitStatus(L"Every row done (2 of 2): the work list is finished");
   const std::vector<std::string> outcomes = Outcomes(ReadRecord(bench.Record()));
   EXPECT_EQ(outcomes.back(), "3 5002 verified");
   EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "2 5001 verified"), 1);
@@ -362,6 +365,50 @@ TEST(StationWindow, ARecordThatCannotBeWrittenIsSaidAndNoDongleIsTouched) {
   EXPECT_EQ(ReadFile(bench.Journal()).find("TSK_Open"), std::string::npos);
   gui::Post(bench.Window(), WM_CLOSE);
   EXPECT_EQ(bench.Station().WaitForExit(), 0u);
+}
+
+TEST(StationWindow, AWorkListWithABadRowIsRefusedWithItsLineAndNoDongleIsTouched) {
+  Bench bench(1);
+  WriteFile(bench.Work() / L"rows.csv", std::string("uid,block,text\n") + kUid + ",0,SN-1\nseven,0,SN-2\n");
+  bench.Plug(5001);
+  bench.Start();
+  bench.AwaitStatus(L"The station can not start: see why below");
+  const std::wstring detail = gui::Text(bench.Control(kDetailId));
+  EXPECT_NE(detail.find(L"line 3"), std::wstring::npos) << gui::Narrow(detail);
+  EXPECT_EQ(ReadFile(bench.Journal()).find("TSK_Open"), std::string::npos);
+  EXPECT_FALSE(fs::exists(bench.Record()));
+}
+
+// The system's file dialog of the station: its file name box, typed into, and OK.
+void AnswerFileDialog(DWORD process, const std::wstring& name) {
+  const HWND dialog = gui::WaitForTopLevel(process, {.className = gui::kDialogClass});
+  HWND edit = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) {
+        if (gui::ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  ASSERT_NE(edit, nullptr) << "no file name box in " << gui::Describe(dialog);
+  gui::Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  gui::Click(GetDlgItem(dialog, IDOK));
+  ASSERT_TRUE(gui::Poll([&] { return !IsWindow(dialog); })) << "the dialog stayed open";
+}
+
+TEST(StationWindow, StartedWithNothingAsksForTheWorkListAndTheRecordAndThenWaitsForADongle) {
+  Bench bench(1);
+  bench.Start(L"");
+  AnswerFileDialog(bench.Station().Id(), (bench.Work() / L"rows.csv").wstring());
+  // The work list is not yet used: the record comes first.
+  EXPECT_EQ(gui::Text(bench.Control(kWorkListId)), L"Work list: none chosen");
+  AnswerFileDialog(bench.Station().Id(), bench.Record().wstring());
+  bench.AwaitStatus(L"Plug in a dongle for row 2 (1 of 1)");
+  EXPECT_EQ(gui::Text(bench.Control(kWorkListId)), L"Work list: " + (bench.Work() / L"rows.csv").wstring());
+  EXPECT_EQ(gui::Text(bench.Control(kRecordId)), L"Record: " + bench.Record().wstring());
+  WorkRow(bench, 2, 1, 5001);
+  bench.AwaitStatus(L"Every row done (1 of 1): the work list is finished");
 }
 
 }  // namespace
