@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -331,6 +332,22 @@ INSTANTIATE_TEST_SUITE_P(Station, StationWindowStops,
                            return std::string();
                          });
 
+// Whether the simulator's dongle with this hardware ID holds anything: a plug's blocks are empty.
+bool DongleHoldsText(const Bench& bench, int hid) {
+  bool inside = false;
+  for (const std::string& line : Split(ReadFile(bench.State()), '\n')) {
+    if (line.starts_with("dongle ")) inside = line.find(" hid=" + std::to_string(hid)) != std::string::npos;
+    if (inside && line.starts_with("block ") && Split(line, ' ').size() > 2) return true;
+  }
+  return false;
+}
+
+std::size_t Count(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
 TEST(StationWindow, KilledInARowAndStartedAgainReadsThatDongleBackAndGoesOn) {
   Bench bench(2);
   bench.Start();
@@ -339,20 +356,34 @@ TEST(StationWindow, KilledInARowAndStartedAgainReadsThatDongleBackAndGoesOn) {
   gui::Poll([&] { return !ReadRecord(bench.Record()).empty(); }, gui::milliseconds(60000));
   bench.Station().Kill();
   const bool attemptLast = ReadRecord(bench.Record()).back().at("outcome") == "writing";
+  const bool written = DongleHoldsText(bench, 5001);
   bench.Start();
-  if (attemptLast) {
+  if (attemptLast && written) {
     // The dongle still attached is read back, never written again.
     bench.AwaitStatus(Verified(2, 1, 5001));
+  } else if (attemptLast) {
+    // Killed before its write: the row is free again, for the next dongle.
+    if (!gui::Poll([&] { return bench.Status().starts_with(L"Row 2 was not written"); }, gui::milliseconds(60000))) {
+      FAIL() << gui::Narrow(bench.Status());
+    }
   } else {
     bench.AwaitStatus(L"This dongle already holds row 2 (recorded " +
                       gui::Widen(ReadRecord(bench.Record()).back().at("time").substr(11, 5)) + L" UTC): remove it");
   }
+  std::cout << "killed " << (attemptLast ? "after the attempt, " : "after the outcome, ")
+            << (written ? "the dongle written" : "the dongle not written") << "\n";
   bench.Unplug();
+  if (attemptLast && !written) WorkRow(bench, 2, 2, 5003);
   WorkRow(bench, 3, 2, 5002);
   bench.AwaitStatus(L"Every row done (2 of 2): the work list is finished");
   const std::vector<std::string> outcomes = Outcomes(ReadRecord(bench.Record()));
   EXPECT_EQ(outcomes.back(), "3 5002 verified");
-  EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "2 5001 verified"), 1);
+  // The run after the kill writes only the rows not yet written: never that dongle again.
+  const std::string again = "TSK_Write pid=" + std::to_string(bench.Station().Id()) + " ";
+  EXPECT_EQ(Count(ReadFile(bench.Journal()), again), attemptLast && !written ? 2u : 1u) << ReadFile(bench.Journal());
+  EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(),
+                          [](const std::string& o) { return o.ends_with("verified") && !o.ends_with("unverified"); }),
+            2);
 }
 
 TEST(StationWindow, ARecordThatCannotBeWrittenIsSaidAndNoDongleIsTouched) {
