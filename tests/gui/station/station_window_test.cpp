@@ -410,18 +410,17 @@ TEST(StationWindow, AWorkListWithABadRowIsRefusedWithItsLineAndNoDongleIsTouched
   EXPECT_FALSE(fs::exists(bench.Record()));
 }
 
+BOOL CALLBACK FindFileNameBox(HWND child, LPARAM found) {
+  if (gui::ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
 // The system's file dialog of the station: its file name box, typed into, and OK.
 void AnswerFileDialog(DWORD process, const std::wstring& name) {
   const HWND dialog = gui::WaitForTopLevel(process, {.className = gui::kDialogClass});
   HWND edit = nullptr;
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM found) {
-        if (gui::ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&edit));
+  EnumChildWindows(dialog, &FindFileNameBox, reinterpret_cast<LPARAM>(&edit));
   ASSERT_NE(edit, nullptr) << "no file name box in " << gui::Describe(dialog);
   gui::Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
   gui::Click(GetDlgItem(dialog, IDOK));
