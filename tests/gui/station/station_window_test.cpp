@@ -319,6 +319,14 @@ TEST_P(StationWindowStops, DuringARowFinishTheRowFirst) {
   ASSERT_EQ(record.size(), 2u) << ReadFile(bench.Record());
   EXPECT_NE(record.back().at("outcome"), "writing");
   bench.ExpectEveryOpenClosed();
+  if (GetParam() == Ending::CloseBox) return;
+  // Start goes on with the same files where the stop left them.
+  bench.Unplug();
+  gui::Click(bench.Control(kStartId));
+  const bool verified = record.back().at("outcome") == "verified";
+  WorkRow(bench, verified ? 3 : 2, 2, 5002);
+  if (!verified) WorkRow(bench, 3, 2, 5003);
+  bench.AwaitStatus(L"Every row done (2 of 2): the work list is finished");
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, StationWindowStops,
