@@ -114,6 +114,7 @@ void TStationForm::Start() {
   worker_.reset();
   Dongles.Clear();
   Detail.SetText(L"");
+  errorShown_ = false;
   summarySeen_ = false;
   inRow_ = false;
   ShowStatus({L"Starting the station...", Tone::Neutral});
@@ -160,13 +161,19 @@ bool TStationForm::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam
 void TStationForm::Take(const WorkerNote& note) {
   switch (note.kind) {
     case WorkerNote::Kind::Event: ShowEvent(note); return;
-    case WorkerNote::Kind::Saying: Detail.SetText(note.text); return;
+    case WorkerNote::Kind::Saying:
+      // An error stays until the station reports the next step, so the summary said after it
+      // (its counts are shown anyway) does not hide why the station ended.
+      if (note.saying == Saying::Error || !errorShown_) Detail.SetText(note.text);
+      errorShown_ = errorShown_ || note.saying == Saying::Error;
+      return;
     case WorkerNote::Kind::Finished: Finished(note.end); return;
   }
 }
 
 void TStationForm::ShowEvent(const WorkerNote& note) {
   const StationEvent& event = note.event;
+  if (event.kind != StationEventKind::Summary) errorShown_ = false;
   ShowStatus(StatusOf(event, note.held));
   inRow_ = event.kind == StationEventKind::Written ||
            (event.kind == StationEventKind::Waiting && event.attached && *event.attached == 1);

@@ -55,6 +55,7 @@ class TStationForm : public TForm {
   bool running_ = false;      // the worker has not posted its end yet
   bool inRow_ = false;        // a dongle is being written or read back
   bool summarySeen_ = false;  // the station said how it ended
+  bool errorShown_ = false;   // the line below the status shows an error
   bool closeRequested_ = false;
 };
 

@@ -275,6 +275,10 @@ TEST(StationWindow, ADonglePulledBeforeItsReadBackIsSetAsideAndItsRowGoesToTheNe
   // The read-back answers as the library answers for a dongle pulled out.
   bench.ReplaceState(std::string("tessik-sim-state 1\nforce read -7\ndongle uid=") + kUid + " hid=6101\n");
   bench.AwaitStatus(L"Row 2 failed its read-back: set this dongle aside");
+  // The station's own sentence, with the library's answer, below it.
+  EXPECT_TRUE(gui::Poll([&] {
+    return gui::Text(bench.Control(kDetailId)).find(L"but not verified") != std::wstring::npos;
+  })) << gui::Narrow(gui::Text(bench.Control(kDetailId)));
   ASSERT_FALSE(bench.Dongles().empty());
   EXPECT_TRUE(bench.Dongles().back().starts_with(L"row 2, SN-1, hardware ID 6101, written, not verified, "));
   bench.ReplaceState("tessik-sim-state 1\n");
@@ -314,6 +318,9 @@ TEST_P(StationWindowStops, DuringARowFinishTheRowFirst) {
     EXPECT_EQ(bench.Status(), L"Stopped with " + std::wstring(verified ? L"1" : L"0") +
                                   L" of 2 rows done: start the station again to go on");
     EXPECT_TRUE(IsWindowEnabled(bench.Control(kStartId)));
+    // Why it ended stays below the status line; the counts have a line of their own.
+    EXPECT_NE(gui::Text(bench.Control(kDetailId)).find(L"interrupted"), std::wstring::npos)
+        << gui::Narrow(gui::Text(bench.Control(kDetailId)));
   }
   const std::vector<RecordLine> record = ReadRecord(bench.Record());
   ASSERT_EQ(record.size(), 2u) << ReadFile(bench.Record());
