@@ -113,7 +113,8 @@ void TStationForm::Start() {
   if (running_ || !files_) return;
   worker_.reset();
   Dongles.Clear();
-  Detail.SetText(L"");
+  detail_.clear();
+  Detail.SetText(detail_);
   errorShown_ = false;
   summarySeen_ = false;
   inRow_ = false;
@@ -162,10 +163,15 @@ void TStationForm::Take(const WorkerNote& note) {
   switch (note.kind) {
     case WorkerNote::Kind::Event: ShowEvent(note); return;
     case WorkerNote::Kind::Saying:
-      // An error stays until the station reports the next step, so the summary said after it
-      // (its counts are shown anyway) does not hide why the station ended.
-      if (note.saying == Saying::Error || !errorShown_) Detail.SetText(note.text);
-      errorShown_ = errorShown_ || note.saying == Saying::Error;
+      // Errors stay, one line each, until the station reports its next step, so the summary
+      // said after them (its counts are shown anyway) does not hide why the station ended.
+      if (note.saying == Saying::Error) {
+        detail_ = errorShown_ ? detail_ + L"\r\n" + note.text : note.text;
+        errorShown_ = true;
+      } else if (!errorShown_) {
+        detail_ = note.text;
+      }
+      Detail.SetText(detail_);
       return;
     case WorkerNote::Kind::Finished: Finished(note.end); return;
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "station_window/start_arguments.h"
 #include "station_window/station_worker.h"
@@ -51,6 +52,7 @@ class TStationForm : public TForm {
   void EnableButtons();
 
   std::optional<StationFiles> files_;
+  std::wstring detail_;  // the line below the status: the station's own words
   std::unique_ptr<StationWorker> worker_;
   bool running_ = false;      // the worker has not posted its end yet
   bool inRow_ = false;        // a dongle is being written or read back

@@ -30,8 +30,8 @@ inline constexpr int kSoundId = 111;
 
 inline constexpr LabelDesign kWorkListDesign{{10, 8, 652, 16}, 0};
 inline constexpr LabelDesign kRecordDesign{{10, 26, 652, 16}, 0};
-inline constexpr LabelDesign kStatusDesign{{10, 48, 652, 100}, -24, true, true};
-inline constexpr LabelDesign kDetailDesign{{10, 154, 652, 30}, 0};
+inline constexpr LabelDesign kStatusDesign{{10, 48, 652, 90}, -24, true, true};
+inline constexpr LabelDesign kDetailDesign{{10, 142, 652, 42}, 0};
 inline constexpr LabelDesign kCountsDesign{{10, 188, 652, 16}, 0};
 inline constexpr Bounds kProgressBounds{10, 208, 652, 16};
 inline constexpr ListBoxDesign kDonglesDesign{{10, 232, 652, 210}, 13};

@@ -87,6 +87,8 @@ std::optional<ParsedBatchFile> ReadWorkList(const std::wstring& path, unsigned c
 
 ExitCode RunOn(const StationFiles& files, PostingView& view) {
   const BoundLibrary library(view);
+  // Not loaded: binding has said why, in the words the other programs use.
+  if (LibraryHandle == nullptr) return ExitCode::LibraryMissing;
   if (const std::wstring missing = MissingEntries({&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Read, &TSK_Close});
       !missing.empty()) {
     view.Say(L"Can not run the station: " + missing, Saying::Error);

@@ -179,6 +179,13 @@ class Bench {
 
   std::vector<std::pair<std::wstring, std::wstring>> Environment() const { return environment_; }
   const gui::RunFolder& Folder() const { return folder_; }
+  // station.exe started, its window not waited for.
+  gui::Process Launch(const std::wstring& arguments) const {
+    return gui::Process::Start({.program = folder_.AppDir() / L"station.exe",
+                                .arguments = arguments,
+                                .workingDir = Work(),
+                                .environment = environment_});
+  }
 
  private:
   gui::RunFolder folder_;
@@ -429,6 +436,30 @@ BOOL CALLBACK FindFileNameBox(HWND child, LPARAM found) {
   if (gui::ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
   *reinterpret_cast<HWND*>(found) = child;
   return FALSE;
+}
+
+TEST(StationWindow, LoadsTheLibraryOnlyFromItsOwnFolderAndSaysSoWhenItIsNotThere) {
+  Bench bench(1);
+  // The library moved from beside the program into the working folder, where it must not be taken.
+  fs::rename(bench.Folder().AppDir() / L"Tessik.dll", bench.Work() / L"Tessik.dll");
+  bench.Plug(5001);
+  bench.Start();
+  bench.AwaitStatus(L"The station can not start: see why below");
+  // As sample.exe and tessik.exe say it, and nothing after it.
+  EXPECT_EQ(gui::Text(bench.Control(kDetailId)), L"Can not find Tessik.dll");
+  EXPECT_EQ(ReadFile(bench.Journal()).find("DLL_PROCESS_ATTACH"), std::string::npos);
+  EXPECT_FALSE(fs::exists(bench.Record()));
+}
+
+TEST(StationWindow, ACommandLineOfNeitherFormIsSaidInABoxAndEndsWith2) {
+  Bench bench(1);
+  const gui::Process station = bench.Launch(L"rows.csv");
+  const gui::MessageBoxWindow box = gui::WaitForMessageBox(station.Id());
+  EXPECT_EQ(box.Title(), L"Init TESSIK Station");
+  EXPECT_NE(box.Text().find(L"--record RECORD is missing"), std::wstring::npos) << gui::Narrow(box.Text());
+  EXPECT_NE(box.Text().find(L"Usage: station.exe [FILE --record RECORD]"), std::wstring::npos);
+  box.Dismiss();
+  EXPECT_EQ(station.WaitForExit(), 2u);
 }
 
 // The system's file dialog of the station: its file name box, typed into, and OK.
