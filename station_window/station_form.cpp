@@ -11,8 +11,10 @@ TStationForm* StationForm = nullptr;
 
 namespace {
 
-// Posted from FormCreate, so that the dialogs come up over the window already shown.
+// Posted from FormCreate, so that the dialogs come up over the window already shown, and
+// the station starts only once the window shows its files.
 constexpr UINT kAskForFilesMessage = WM_APP + 2;
+constexpr UINT kStartMessage = WM_APP + 3;
 
 constexpr FileDialogDesign kWorkListDialog{
     .title = L"The work list: the rows to write",
@@ -80,7 +82,8 @@ void TStationForm::FormCreate() {
   DragAcceptFiles(Handle(), TRUE);
   if (files_) {
     UseFiles(*files_);
-    Start();
+    ShowStatus({L"Starting the station...", Tone::Neutral});
+    PostMessageW(Handle(), kStartMessage, 0, 0);
   } else {
     WorkList.SetText(L"Work list: none chosen");
     Record.SetText(L"Record: none chosen");
@@ -144,6 +147,7 @@ bool TStationForm::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case kWorkerNoteMessage: Take(*TakeNote(lParam)); return true;
     case kAskForFilesMessage: AskForFiles(std::nullopt); return true;
+    case kStartMessage: Start(); return true;
     case WM_DROPFILES: {
       const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(wParam));
       if (running_) {
