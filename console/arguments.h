@@ -29,6 +29,3 @@ struct Arguments {
   bool quiet = false;                    // no log lines and no progress; errors are still reported
   const TessikCommand* topic = nullptr;  // help: the command it is about
 };
-
-// Why text cannot be written as one line of a block, or "" when it can.
-std::wstring TextProblem(std::wstring_view text);

@@ -71,43 +71,6 @@ void AddOutcome(JsonObject& json, Failure failure, const std::wstring& message) 
 
 }  // namespace
 
-std::wstring NumberProblem(const std::wstring& typed, unsigned) {
-  try {
-    StrToInt(typed);
-    return {};
-  } catch (const EConvertError& error) {
-    return WithFullStop(error.Message());
-  }
-}
-
-std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage) {
-  if (std::wstring problem = TextProblem(text); !problem.empty()) return problem;
-  try {
-    BlockBytes(text, codePage);
-    return {};
-  } catch (const EEncodingError& error) {
-    return WithFullStop(error.Message());
-  }
-}
-
-namespace {}  // namespace
-
-std::vector<FileProblem> BatchFileProblems(const ParsedBatchFile& file, unsigned codePage) {
-  std::vector<FileProblem> problems;
-  if (file.error) problems.push_back({file.error->line, 0, file.error->reason});
-  const auto note = [&problems](std::size_t line, std::size_t column, std::wstring reason) {
-    if (!reason.empty()) problems.push_back({line, column, std::move(reason)});
-  };
-  for (const BatchRow& row : file.rows) {
-    note(row.line, 1, NumberProblem(row.uid, codePage));
-    note(row.line, 2, NumberProblem(row.block, codePage));
-    note(row.line, 3, TextBytesProblem(row.text, codePage));
-    note(row.line, 4, HexProblem(row.hex));
-    if (!row.text.empty() && !row.hex.empty()) note(row.line, 0, L"a row gives its text or its bytes in hex, not both");
-  }
-  return problems;
-}
-
 std::wstring Described(const std::wstring& file, const FileProblem& problem) {
   static const wchar_t* const kNames[] = {L"uid", L"block", L"text", L"hex"};
   std::wstring where = file + L": line " + std::to_wstring(problem.line);

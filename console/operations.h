@@ -14,6 +14,7 @@
 #include "batch/block_run.h"
 #include "batch/console_host.h"
 #include "batch/exit_code.h"
+#include "batch/row_checks.h"
 #include "console/arguments.h"
 #include "console/json.h"
 
@@ -30,19 +31,8 @@ class Output {
   ~Output() = default;
 };
 
-// The options' checks: why typed is not a number the prompts take, why text cannot be
-// written whole as one line of a block; or "".
-std::wstring NumberProblem(const std::wstring& typed, unsigned codePage);
-std::wstring TextBytesProblem(const std::wstring& text, unsigned codePage);
 // Every row of a batch file, by its line and column.
 std::vector<std::wstring> BatchProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
-// The same, each where it is: its column 1 to 4 (uid, block, text, hex), or 0 for the line.
-struct FileProblem {
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::wstring reason;
-};
-std::vector<FileProblem> BatchFileProblems(const ParsedBatchFile& file, unsigned codePage);
 
 // What a batch did, for the summary it ends with.
 struct BatchCounts {

@@ -1,4 +1,5 @@
 #include "console/tessik_commands.h"
+#include "batch/row_checks.h"
 
 #include <algorithm>
 #include <utility>

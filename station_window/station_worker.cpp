@@ -4,7 +4,7 @@
 
 #include "batch/batch_file.h"
 #include "batch/interruption.h"
-#include "console/operations.h"
+#include "batch/row_checks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
 #include "runtime/exception.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "batch/row_checks.h"
 #include "batch/utf8.h"
 #include "console/command_line.h"
 #include "console/operations.h"
