@@ -55,10 +55,18 @@ Process Process::Start(const LaunchOptions& options) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
   // No inherited handles: the program must not keep the test runner's output pipe open.
-  if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &startup,
-                      &info)) {
-    throw std::runtime_error(LastErrorMessage("CreateProcessW " + Narrow(commandLine)));
+  // On a loaded machine Wine now and then refuses a start before the program runs
+  // (ERROR_INTERNAL_ERROR); nothing of it ran, so it is tried again, twice at most.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &startup,
+                       &info)) {
+      break;
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) {
+      throw std::runtime_error(LastErrorMessage("CreateProcessW " + Narrow(commandLine)));
+    }
+    Sleep(500);
   }
   CloseHandle(info.hThread);
   return Process(UniqueHandle(info.hProcess), info.dwProcessId);
