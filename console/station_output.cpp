@@ -78,6 +78,7 @@ void StationOutput::Event(const StationEvent& e) {
 void StationOutput::Say(std::wstring_view text, Saying saying) {
   switch (saying) {
     case Saying::Error: return output_.Log(text);
+    case Saying::StationError: return output_.Log(L"tessik: " + std::wstring(text));
     case Saying::Lasting:
       if (!quiet_) output_.Log(text);
       return;

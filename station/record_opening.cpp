@@ -24,9 +24,8 @@ std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFi
     const std::optional<std::wstring> aside = KeepAside(path, parsed.cutOff, whyNot);
     if (!aside) return L"its cut-off last line can not be kept aside: " + whyNot;
     if (whyNot = sink.CutTo(parsed.keptLength); !whyNot.empty()) return whyNot;
-    view.Say(L"tessik: " + path + L": the last line was cut off; it is kept in " + *aside +
-                 L" and the record goes on without it",
-             Saying::Error);
+    view.Say(path + L": the last line was cut off; it is kept in " + *aside + L" and the record goes on without it",
+             Saying::StationError);
   }
   if (!parsed.hasHeader) {
     if (const std::wstring whyNot = sink.Append(RecordHeader(parsed.columns)); !whyNot.empty()) return whyNot;

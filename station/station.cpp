@@ -84,6 +84,7 @@ class StationRun {
   void Say(const std::wstring& text, bool lasting) { view_.Say(text, lasting ? Saying::Lasting : Saying::Status); }
   // Shown with --quiet too.
   void Error(const std::wstring& text) { view_.Say(text, Saying::Error); }
+  void StationError(const std::wstring& text) { view_.Say(text, Saying::StationError); }
 
   StationCounts Counts() const {
     const RecordCounts counts = s_.record.Counts();
@@ -153,7 +154,8 @@ class StationRun {
 
   bool WaitIsOver() const { return s_.waitMilliseconds && clock_.Milliseconds() - idleSince_ >= *s_.waitMilliseconds; }
   ExitCode WaitOver() {
-    Error(L"tessik: no dongle to work on for " + std::to_wstring(*s_.waitMilliseconds / 1000) + L" seconds");
+    StationError(L"no dongle to work on for " +
+                 Counted(static_cast<std::size_t>(*s_.waitMilliseconds / 1000), L"second"));
     return Ended(ExitCode::LibraryError);
   }
 
@@ -182,10 +184,10 @@ class StationRun {
     const std::size_t place = PlaceOf(line.line);
     const std::int32_t hardwareId = *line.hardwareId;
     if (const std::wstring whyNot = Append(std::move(line)); !whyNot.empty()) {
-      Error(L"tessik: can not write the record: " + whyNot + L"; the outcome of " + Named(place) + L" on " +
-            Hardware(hardwareId) +
-            L" is not recorded, its attempt is: plug that dongle in again when the station "
-            L"runs again");
+      StationError(L"can not write the record: " + whyNot + L"; the outcome of " + Named(place) + L" on " +
+                   Hardware(hardwareId) +
+                   L" is not recorded, its attempt is: plug that dongle in again when the station "
+                   L"runs again");
       return Ended(ExitCode::ResultLost);
     }
     return std::nullopt;
@@ -237,7 +239,7 @@ class StationRun {
     }
     if (attempt) return ReadAttemptBack(PlaceOf(attempt->line), hardwareId);
     if (!unrecorded.empty()) {
-      Error(L"tessik: can not write the record: " + unrecorded + L"; nothing was written to " + Hardware(hardwareId));
+      StationError(L"can not write the record: " + unrecorded + L"; nothing was written to " + Hardware(hardwareId));
       plug.end = Ended(ExitCode::ResultLost);
       return plug;
     }
@@ -347,7 +349,7 @@ class StationRun {
   }
 
   ExitCode Stopped() {
-    Error(L"tessik: interrupted");
+    StationError(L"interrupted");
     return Ended(ExitCode::Interrupted);
   }
 
@@ -383,6 +385,5 @@ ExitCode RunStation(const Station& station, RecordSink& sink, StationClock& cloc
 std::wstring StationSummary(const std::vector<BatchRow>& rows, const StationRecord& record) {
   const RecordCounts counts = record.Counts();
   return std::to_wstring(counts.done) + L" done, " + std::to_wstring(counts.unverified) + L" written not verified, " +
-         std::to_wstring(counts.failed) + L" failed dongles, " + std::to_wstring(rows.size() - counts.done) +
-         L" rows left";
+         Counted(counts.failed, L"failed dongle") + L", " + Counted(rows.size() - counts.done, L"row") + L" left";
 }

@@ -52,7 +52,15 @@ enum class Saying {
   Status,   // replaced by the next one where the log is a console
   Lasting,  // a line of its own
   Error,    // shown also when quiet
+  // The station's own error, not a dongle's: shown as an Error; the console says it in
+  // its program's name, as its other errors, and the window as it is.
+  StationError,
 };
+
+// "1 row", "3 rows": the noun's plural is its s.
+inline std::wstring Counted(std::size_t count, std::wstring_view noun) {
+  return std::to_wstring(count) + L" " + std::wstring(noun) + (count == 1 ? L"" : L"s");
+}
 
 class StationView {
  public:

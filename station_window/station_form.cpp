@@ -169,7 +169,7 @@ void TStationForm::Take(const WorkerNote& note) {
     case WorkerNote::Kind::Saying:
       // Errors stay, one line each, until the station reports its next step, so the summary
       // said after them (its counts are shown anyway) does not hide why the station ended.
-      if (note.saying == Saying::Error) {
+      if (note.saying == Saying::Error || note.saying == Saying::StationError) {
         detail_ = errorShown_ ? detail_ + L"\r\n" + note.text : note.text;
         errorShown_ = true;
       } else if (!errorShown_) {

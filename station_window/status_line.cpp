@@ -80,12 +80,12 @@ StatusLine StatusOf(const StationEvent& e, const std::optional<HeldRow>& held) {
                 Tone::Good};
       }
       if (e.interrupted) {
-        return {L"Stopped with " + Number(e.counts.done) + L" of " + Number(e.counts.rows) +
-                    L" rows done: start the station again to go on",
+        return {L"Stopped with " + Number(e.counts.done) + L" of " + Counted(e.counts.rows, L"row") +
+                    L" done: start the station again to go on",
                 Tone::Neutral};
       }
-      return {L"The station stopped with " + Number(e.counts.done) + L" of " + Number(e.counts.rows) +
-                  L" rows done: see why below",
+      return {L"The station stopped with " + Number(e.counts.done) + L" of " + Counted(e.counts.rows, L"row") +
+                  L" done: see why below",
               Tone::Bad};
   }
   return {};
@@ -125,5 +125,5 @@ std::optional<std::wstring> DongleLine(const StationEvent& e) {
 
 std::wstring CountsLine(const StationCounts& c) {
   return Number(c.done) + L" of " + Number(c.rows) + L" done, " + Number(c.unverified) + L" written not verified, " +
-         Number(c.failed) + L" failed dongles, " + Number(c.rows - c.done) + L" rows left";
+         Counted(c.failed, L"failed dongle") + L", " + Counted(c.rows - c.done, L"row") + L" left";
 }

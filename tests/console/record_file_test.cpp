@@ -187,7 +187,8 @@ TEST_P(MendRecordTest, LeavesAWholeRecordAndKeepsWhatWasCutOff) {
   ASSERT_TRUE(file);
   FixedClock clock;
   RecordingOutput output;
-  StationOutput view(output, /*json=*/false, /*quiet=*/false);
+  StationOutput console(output, /*json=*/false, /*quiet=*/false);
+  SayingsSeen view(console);
   EXPECT_EQ(MendRecord(path_.wstring(), parsed, *file, clock, view), L"");
   EXPECT_EQ(Contents(path_), c.after);
   const std::wstring aside = path_.wstring() + L".cut-off-1";
@@ -197,6 +198,8 @@ TEST_P(MendRecordTest, LeavesAWholeRecordAndKeepsWhatWasCutOff) {
     EXPECT_EQ(output.log,
               std::vector<std::wstring>{L"tessik: " + path_.wstring() + L": the last line was cut off; it is kept in " +
                                         aside + L" and the record goes on without it"});
+    // The window's words as well: without the console's name.
+    EXPECT_EQ(view.said, std::vector<std::wstring>{output.log[0].substr(std::wstring_view(L"tessik: ").size())});
   }
   EXPECT_EQ(c.attempt != 0 && parsed.record.AttemptOn(c.attempt) != nullptr, c.attempt != 0);
   // What is on the disk reads as what the station goes on with.

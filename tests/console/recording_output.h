@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/operations.h"
+#include "station/station_view.h"
 
 class RecordingOutput final : public Output {
  public:
@@ -14,4 +15,20 @@ class RecordingOutput final : public Output {
   bool LogIsConsole() const override { return false; }
   std::vector<std::wstring> results;
   std::vector<std::wstring> log;
+};
+
+// Keeps the station's sentences as it says them, the window's words too, and hands
+// everything on to the console's view.
+class SayingsSeen final : public StationView {
+ public:
+  explicit SayingsSeen(StationView& next) : next_(next) {}
+  void Event(const StationEvent& event) override { next_.Event(event); }
+  void Say(std::wstring_view text, Saying saying) override {
+    said.emplace_back(text);
+    next_.Say(text, saying);
+  }
+  std::vector<std::wstring> said;
+
+ private:
+  StationView& next_;
 };

@@ -268,7 +268,7 @@ const PlugCase kPlugs[] = {
      .appended = Done(2, 5001),
      .writes = {5001},
      .events = {L"written 2 5001", L"verified 2 5001", L"removed 2 5001", L"waiting 3 attached 0", L"summary 1 0 0 2"},
-     .shown = {L"tessik: no dongle to work on for 1 seconds",
+     .shown = {L"tessik: no dongle to work on for 1 second",
                L"1 done, 0 written not verified, 0 failed dongles, 2 rows left"}},
     {.name = "WaitCountsATimeOfAFailingLibraryShownEveryFewSeconds",
      .finds = {kFindFails},
@@ -402,6 +402,7 @@ struct PlugRun {
   std::string appended;
   std::vector<std::wstring> json;
   std::vector<std::wstring> log;
+  std::vector<std::wstring> said;  // by the station, before the console's view
 };
 
 // The station run on the bench of c.
@@ -431,10 +432,11 @@ PlugRun RunPlugs(const PlugCase& c) {
                         .columns = parsed.columns,
                         .codePage = kLatin1CodePage,
                         .waitMilliseconds = c.wait};
-  StationOutput view(output, /*json=*/true, /*quiet=*/false);
+  StationOutput console(output, /*json=*/true, /*quiet=*/false);
+  SayingsSeen view(console);
   const ExitCode code = RunStation(station, sink, clock, view);
   ForgetStopRequest();
-  return {code, sink.text, output.recorded.results, output.recorded.log};
+  return {code, sink.text, output.recorded.results, output.recorded.log, view.said};
 }
 
 class PlugSequenceTest : public testing::TestWithParam<PlugCase> {
@@ -468,6 +470,8 @@ TEST_P(PlugSequenceTest, RecordsEveryDongleAndWaitsItOut) {
         << testing::PrintToString(run.log);
   }
   EXPECT_EQ(bench.faults, std::vector<std::string>{});
+  // The window shows the station's sentences too: the console's name is the console's to add.
+  for (const std::wstring& said : run.said) EXPECT_FALSE(said.starts_with(L"tessik")) << ToUtf8(said);
   // Nothing opened while two were attached, every dongle closed, and the library's pace kept.
   EXPECT_FALSE(bench.openedWithMoreThanOne);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
@@ -501,6 +505,26 @@ TEST(StationKilledBetweenWriteAndAppend, ReadsThatDongleBackWhenRunAgain) {
   EXPECT_EQ(bench.writes, std::vector<std::int32_t>{5002});
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
+}
+
+TEST(StationSummary, CountsOneInTheSingular) {
+  const ParsedBatchFile file = ParseBatchFile(kRows);
+  const struct {
+    std::string record;
+    std::wstring summary;
+  } cases[] = {
+      {"", L"0 done, 0 written not verified, 0 failed dongles, 3 rows left"},
+      {Done(2, 5001) + Done(3, 5002) + Line(4, 5003, Outcome::Failed, -1),
+       L"2 done, 0 written not verified, 1 failed dongle, 1 row left"},
+      {Line(2, 5001, Outcome::Failed, -1) + Line(2, 5002, Outcome::Unverified, -7) + Done(2, 5003) +
+           Line(3, 5004, Outcome::Failed, -1),
+       L"1 done, 1 written not verified, 2 failed dongles, 2 rows left"},
+  };
+  for (const auto& c : cases) {
+    const ParsedRecord parsed = ParseRecord(RecordHeader(NewRecordColumns()) + c.record, file.rows);
+    ASSERT_TRUE(parsed.problems.empty()) << testing::PrintToString(parsed.problems);
+    EXPECT_EQ(StationSummary(file.rows, parsed.record), c.summary);
+  }
 }
 
 #if defined(TESSIK_SOURCE_DIR)

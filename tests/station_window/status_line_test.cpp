@@ -101,7 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Stopped", Row8(K::Summary, [](auto& e) { e.interrupted = true; }),
                    L"Stopped with 6 of 12 rows done: start the station again to go on", Tone::Neutral, Sound::None},
         StatusCase{"EndedByFault", Row8(K::Summary), L"The station stopped with 6 of 12 rows done: see why below",
-                   Tone::Bad, Sound::None}),
+                   Tone::Bad, Sound::None},
+        StatusCase{"StoppedWithOneRow",
+                   Row8(K::Summary,
+                        [](auto& e) {
+                          e.interrupted = true;
+                          e.counts = {.rows = 1, .done = 0, .unverified = 0, .failed = 0};
+                        }),
+                   L"Stopped with 0 of 1 row done: start the station again to go on", Tone::Neutral, Sound::None}),
     [](const testing::TestParamInfo<StatusCase>& param) { return param.param.name; });
 
 TEST(StatusOfRefusedDone, NamesTheRowTheDongleHoldsAndWhenInMinutes) {
@@ -127,9 +134,13 @@ TEST(DongleLine, NothingForWhatIsNoDonglesEnd) {
   }
 }
 
-TEST(CountsLine, CountsRowsLeftFromTheRowsNotDone) {
+TEST(CountsLine, CountsRowsLeftFromTheRowsNotDoneOneInTheSingular) {
   EXPECT_EQ(CountsLine({.rows = 12, .done = 3, .unverified = 1, .failed = 2}),
             L"3 of 12 done, 1 written not verified, 2 failed dongles, 9 rows left");
+  EXPECT_EQ(CountsLine({.rows = 2, .done = 1, .unverified = 0, .failed = 1}),
+            L"1 of 2 done, 0 written not verified, 1 failed dongle, 1 row left");
+  EXPECT_EQ(CountsLine({.rows = 1, .done = 0, .unverified = 0, .failed = 0}),
+            L"0 of 1 done, 0 written not verified, 0 failed dongles, 1 row left");
 }
 
 }  // namespace

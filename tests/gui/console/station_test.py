@@ -26,7 +26,7 @@ UID = -1163005939  # the maker's UID, on every dongle of a bench
 OTHER_UID = 7
 # The record is read by its header's names, as the station reads it.
 COLUMNS = {"line", "uid", "hid", "block", "text", "result", "verified", "time", "outcome"}
-SUMMARY = re.compile(r"(\d+) done, (\d+) written not verified, (\d+) failed dongles, (\d+) rows left")
+SUMMARY = re.compile(r"(\d+) done, (\d+) written not verified, (\d+) failed dongles?, (\d+) rows? left")
 
 
 class Failed(Exception):
@@ -487,6 +487,11 @@ def check_record(bench, rows, expected):
     return got
 
 
+def counted(count, noun):
+    """'1 row', '3 rows'."""
+    return "%d %s%s" % (count, noun, "" if count == 1 else "s")
+
+
 def run_case(name, emulator, tessik, library, tool):
     rows, steps, expected, summary = CASES[name]
     work = tempfile.mkdtemp(prefix="tessik-station-")
@@ -514,7 +519,10 @@ def run_case(name, emulator, tessik, library, tool):
         if name.startswith("CtrlC"):
             if not SUMMARY.fullmatch(err[-1]) or "tessik: interrupted" not in err:
                 raise Failed("standard error ends %r" % err[-3:])
-            done, _, _, left = map(int, SUMMARY.fullmatch(err[-1]).groups())
+            done, unverified, failed, left = map(int, SUMMARY.fullmatch(err[-1]).groups())
+            if err[-1] != "%d done, %d written not verified, %s, %s left" % (
+                    done, unverified, counted(failed, "failed dongle"), counted(left, "row")):
+                raise Failed("the summary %r does not say one in the singular" % err[-1])
             if done + left != rows or done != sum(v == "yes" for _, _, v in got):
                 raise Failed("the summary %r does not match the record %r" % (err[-1], got))
         if name.startswith("ARecordThat"):

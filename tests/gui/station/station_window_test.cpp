@@ -325,9 +325,11 @@ TEST_P(StationWindowStops, DuringARowFinishTheRowFirst) {
     EXPECT_EQ(bench.Status(), L"Stopped with " + std::wstring(verified ? L"1" : L"0") +
                                   L" of 2 rows done: start the station again to go on");
     EXPECT_TRUE(IsWindowEnabled(bench.Control(kStartId)));
-    // Why it ended stays below the status line; the counts have a line of their own.
-    EXPECT_NE(gui::Text(bench.Control(kDetailId)).find(L"interrupted"), std::wstring::npos)
-        << gui::Narrow(gui::Text(bench.Control(kDetailId)));
+    // Why it ended stays below the status line, in the station's words, not in the console's
+    // name; the counts have a line of their own.
+    const std::wstring detail = gui::Text(bench.Control(kDetailId));
+    EXPECT_NE(detail.find(L"interrupted"), std::wstring::npos) << gui::Narrow(detail);
+    EXPECT_EQ(detail.find(L"tessik"), std::wstring::npos) << gui::Narrow(detail);
   }
   const std::vector<RecordLine> record = ReadRecord(bench.Record());
   ASSERT_EQ(record.size(), 2u) << ReadFile(bench.Record());
