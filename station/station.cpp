@@ -56,9 +56,11 @@ class StationRun {
   static constexpr std::int64_t kNotShown = -1LL << 40;
 
   const BatchRow& RowAt(std::size_t place) const { return s_.rows[place]; }
-  // The row as the record and the JSON name it: "line 4 (SN-3)".
+  // The row as the record and the JSON name it: "line 4 (SN-3)"; one without a text (its
+  // bytes given in hex) by its line alone.
   std::wstring Named(std::size_t place) const {
-    return L"line " + std::to_wstring(RowAt(place).line) + L" (" + RowAt(place).text + L")";
+    const BatchRow& row = RowAt(place);
+    return L"line " + std::to_wstring(row.line) + (row.text.empty() ? L"" : L" (" + row.text + L")");
   }
 
   std::size_t PlaceOf(std::size_t line) const {

@@ -18,6 +18,11 @@ std::wstring ShortTime(const std::string& time, bool seconds) {
   return std::wstring(clock.begin(), clock.end()) + L" UTC";
 }
 
+// A row without a text (its bytes given in hex) is named by its line alone.
+std::wstring Texted(const StationEvent& e, const wchar_t* before, const wchar_t* after) {
+  return e.text.empty() ? L"" : before + e.text + after;
+}
+
 std::wstring Because(const StationEvent& e) { return e.message.empty() ? L"" : L" (" + e.message + L")"; }
 
 StatusLine Refused(const StationEvent& e, const std::optional<HeldRow>& held) {
@@ -62,8 +67,9 @@ StatusLine StatusOf(const StationEvent& e, const std::optional<HeldRow>& held) {
     case StationEventKind::Refused: return Refused(e, held);
     case StationEventKind::Written: return {L"Writing " + Row(e) + L"...", Tone::Neutral};
     case StationEventKind::Verified:
-      return {RowCapital(e) + L" (" + e.text + L") written and verified on " + Hardware(e) + L": remove the dongle",
-              Tone::Good};
+      return {
+          RowCapital(e) + Texted(e, L" (", L")") + L" written and verified on " + Hardware(e) + L": remove the dongle",
+          Tone::Good};
     case StationEventKind::Unverified:
       if (e.interrupted) {
         return {RowCapital(e) + L" was written but stopped before its read-back: set this dongle aside", Tone::Bad};
@@ -120,7 +126,7 @@ std::optional<std::wstring> DongleLine(const StationEvent& e) {
     case StationEventKind::Removed:
     case StationEventKind::Summary: return std::nullopt;
   }
-  return Row(e) + L", " + e.text + L", " + Hardware(e) + L", " + outcome + L", " + ShortTime(e.time, true);
+  return Row(e) + Texted(e, L", ", L"") + L", " + Hardware(e) + L", " + outcome + L", " + ShortTime(e.time, true);
 }
 
 std::wstring CountsLine(const StationCounts& c) {

@@ -177,6 +177,23 @@ std::string Done(std::size_t line, std::int32_t hid) {
   return Line(line, hid, Outcome::Writing) + Line(line, hid, Outcome::Verified);
 }
 
+// The attempt and the outcome of a row given in hex: the text is the row's, none.
+std::string HexDone(std::size_t line, std::int32_t hid) {
+  std::string lines;
+  for (const Outcome outcome : {Outcome::Writing, Outcome::Verified}) {
+    lines += RecordText({.line = line,
+                         .uid = 5,
+                         .hardwareId = hid,
+                         .block = 0,
+                         .text = L"",
+                         .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(0),
+                         .outcome = outcome,
+                         .time = kTime},
+                        NewRecordColumns());
+  }
+  return lines;
+}
+
 struct PlugCase {
   const char* name;
   std::string rows = kRows;
@@ -354,6 +371,13 @@ const PlugCase kPlugs[] = {
                 L"verified 4 5004", L"removed 4 5004", L"summary 3 0 1 0 ok"},
      .shown = {L"hardware ID 5001 does not hold line 2 (SN-1) (read back \"old\", not the text written); remove the "
                L"dongle, the line goes to the next one"}},
+    {.name = "ARowInHexIsNamedByItsLineAndRecordedWithoutText",
+     .rows = "uid,block,text,hex\n5,0,,6C696E650D0A\n",
+     .finds = {{5001}, {}},
+     .appended = HexDone(2, 5001),
+     .writes = {5001},
+     .events = {L"written 2 5001", L"verified 2 5001", L"removed 2 5001", L"summary 1 0 0 0 ok"},
+     .shown = {L"line 2 written and verified on hardware ID 5001; remove the dongle"}},
     {.name = "ARecordOfTheVersionBeforeIsContinuedInItsColumns",
      .record = Line(2, 5001, Outcome::Verified, 0, kBefore) + Line(3, 5002, Outcome::Failed, -7, kBefore),
      .columns = kBefore,

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Verified", Row8(K::Verified),
                    L"Row 8 (SN-0007) written and verified on hardware ID 5007: remove the dongle", Tone::Good,
                    Sound::Success},
+        StatusCase{"VerifiedRowInHex", Row8(K::Verified, [](auto& e) { e.text.clear(); }),
+                   L"Row 8 written and verified on hardware ID 5007: remove the dongle", Tone::Good, Sound::Success},
         StatusCase{"ReadBackFailed", Row8(K::Unverified, [](auto& e) { e.message = L"read back: no answer"; }),
                    L"Row 8 failed its read-back: set this dongle aside", Tone::Bad, Sound::Error},
         StatusCase{"StoppedBeforeReadBack", Row8(K::Unverified, [](auto& e) { e.interrupted = true; }),
@@ -123,6 +125,9 @@ TEST(DongleLine, ListsRowTextHardwareOutcomeAndTimeForEachEndOfATurn) {
   EXPECT_EQ(DongleLine(Row8(K::Failed)), L"row 8, SN-0007, hardware ID 5007, failed, 10:42:05 UTC");
   EXPECT_EQ(DongleLine(Row8(K::Refused, [](auto& e) { e.why = L"done"; })),
             L"refused for row 8, hardware ID 5007, done, 10:42:05 UTC");
+  // A row given in hex has no text to show.
+  EXPECT_EQ(DongleLine(Row8(K::Verified, [](auto& e) { e.text.clear(); })),
+            L"row 8, hardware ID 5007, verified, 10:42:05 UTC");
   // A dongle that never opened has no hardware ID to show.
   EXPECT_EQ(DongleLine(Row8(K::Failed, [](auto& e) { e.hardwareId.reset(); })),
             L"row 8, SN-0007, a dongle that did not open, failed, 10:42:05 UTC");
