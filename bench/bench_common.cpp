@@ -22,8 +22,8 @@ double Now() {
 void PollPause() { Sleep(1); }
 
 Started Launch(const std::filesystem::path& program, const std::filesystem::path& workDir,
-               const std::wstring& environment) {
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+               const std::wstring& environment, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::wstring block = environment;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -29,7 +29,7 @@ struct Started {
 // environment is a ready CREATE_UNICODE_ENVIRONMENT block, so that nothing but
 // CreateProcessW itself falls into the measured time.
 Started Launch(const std::filesystem::path& program, const std::filesystem::path& workDir,
-               const std::wstring& environment);
+               const std::wstring& environment, const std::wstring& arguments = {});
 
 // The caller's environment with the simulator's state file set and its journal off.
 std::wstring BenchEnvironment(const std::filesystem::path& stateFile);

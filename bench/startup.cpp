@@ -1,10 +1,13 @@
 // Start-up time, memory and file size of the tool against the baseline.
 //
 //   bench_startup [--runs N] --tool sample.exe --library Tessik.dll --baseline bench_baseline.exe
-//                 [--extra NAME program.exe] [--extra-with-library NAME program.exe]...
+//                 [--extra NAME program.exe] [--extra-with-library NAME program.exe]
+//                 [--extra-station NAME station.exe]...
 //
 // Extras are variants that tell where a difference comes from; the ratios are
-// always the tool's over the baseline's.
+// always the tool's over the baseline's. A station extra has the library beside it and
+// starts on a work list of one row and its record, with no dongle attached: it waits
+// for the first, as on a line before the first plug.
 //
 // The programs are started in turn (tool, baseline, extras, tool, ...), each round
 // beginning one program later, so that a drift of the machine and the place in the
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@ struct Program {
   fs::path source;
   fs::path copy;
   const wchar_t* className;  // nullptr: any visible top-level window of the process
+  std::wstring arguments;
   std::vector<double> startMs, idleMs, closeMs, peakWorkingSetKiB, workingSetKiB;
 };
 
@@ -43,6 +48,7 @@ struct Options {
     std::string name;
     fs::path program;
     bool withLibrary;
+    std::wstring arguments;
   };
   std::vector<Extra> extras;
 };
@@ -59,9 +65,11 @@ Options Parse(int argc, wchar_t** argv) {
     else if (arg == L"--tool") options.tool = next();
     else if (arg == L"--library") options.library = next();
     else if (arg == L"--baseline") options.baseline = next();
-    else if (arg == L"--extra" || arg == L"--extra-with-library") {
+    else if (arg == L"--extra" || arg == L"--extra-with-library" || arg == L"--extra-station") {
       const std::string name = gui::Narrow(next());
-      options.extras.push_back({name, fs::path(next()), arg == L"--extra-with-library"});
+      const bool station = arg == L"--extra-station";
+      options.extras.push_back(
+          {name, fs::path(next()), arg != L"--extra", station ? L"rows.csv --record record.csv" : L""});
     } else throw std::runtime_error("unknown argument " + gui::Narrow(arg));
   }
   if (options.tool.empty() || options.library.empty() || options.baseline.empty()) {
@@ -70,11 +78,17 @@ Options Parse(int argc, wchar_t** argv) {
   return options;
 }
 
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("can not write " + file.string());
+}
+
 double KiB(SIZE_T bytes) { return static_cast<double>(bytes) / 1024.0; }
 
 // One start, measured; record is false for the warm-up run.
 void RunOnce(Program& program, const fs::path& workDir, const std::wstring& environment, bool record) {
-  bench::Started started = bench::Launch(program.copy, workDir, environment);
+  bench::Started started = bench::Launch(program.copy, workDir, environment, program.arguments);
   const DWORD idle = WaitForInputIdle(started.process.Get(), 10000);
   if (idle != 0) throw std::runtime_error(program.name + ": WaitForInputIdle returned " + std::to_string(idle));
   const double idleAt = bench::Now();
@@ -136,7 +150,7 @@ int wmain(int argc, wchar_t** argv) {
     gui::RunFolder folder;
     const fs::path toolDir = folder.MakeDir(L"tool");
     std::vector<Program> programs;
-    programs.push_back({"tool", options.tool, folder.CopyIn(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}});
+    programs.push_back({"tool", options.tool, folder.CopyIn(options.tool, toolDir), L"TForm1", {}, {}, {}, {}, {}, {}});
     // Binding is part of the tool's start: the simulated library sits beside it.
     folder.CopyIn(options.library, toolDir);
     programs.push_back({"baseline",
@@ -147,13 +161,18 @@ int wmain(int argc, wchar_t** argv) {
                         {},
                         {},
                         {},
+                        {},
                         {}});
     for (const auto& extra : options.extras) {
       // A folder of its own, so that only the extras that ask for it have the library beside them.
       const fs::path dir = folder.MakeDir(L"extra-" + gui::Widen(extra.name));
       if (extra.withLibrary) folder.CopyIn(options.library, dir);
-      programs.push_back({extra.name, extra.program, folder.CopyIn(extra.program, dir), nullptr, {}, {}, {}, {}, {}});
+      programs.push_back(
+          {extra.name, extra.program, folder.CopyIn(extra.program, dir), nullptr, extra.arguments, {}, {}, {}, {}, {}});
     }
+    // A station's work list; no dongle attached, which the others never ask for.
+    WriteText(folder.WorkDir() / L"rows.csv", "uid,block,text\n-1163005939,0,SN-1\n");
+    WriteText(folder.Root() / L"state.txt", "tessik-sim-state 1\n");
     const std::wstring environment = bench::BenchEnvironment(folder.Root() / L"state.txt");
 
     for (Program& program : programs) RunOnce(program, folder.WorkDir(), environment, false);
