@@ -13,7 +13,8 @@
 
 // X(result, name, parameters) for each entry point, in the order of the .def
 // file that CMake writes from this list (cmake/entry_points.cmake). Every
-// operation returns a library result: negative is an error code.
+// operation returns a library result: negative is an error code. Each parameter
+// is named: the journals name their fields after it (journal/journal_line.h).
 #define TSK_ENTRY_POINTS(X)                                                                   \
   X(std::int32_t, TSK_Find, ())                                                               \
   X(std::int32_t, TSK_Open, (std::int32_t mode, std::int32_t uid, std::int32_t * hardwareId)) \

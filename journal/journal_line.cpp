@@ -56,32 +56,19 @@ std::size_t BoundedLength(const char* text, std::size_t limit) noexcept {
   return length;
 }
 
-void AddNumberField(JournalLine& line, std::string_view name, std::int64_t value) noexcept {
-  line.AddField(name).Add("=").AddNumber(value);
+void AddArgument(JournalLine& line, std::string_view name, std::int64_t number) noexcept {
+  line.AddField(name).Add("=").AddNumber(number);
 }
 
-void AddPointerField(JournalLine& line, std::string_view name, const void* pointer) noexcept {
-  line.AddField(name).Add(pointer != nullptr ? "=ptr" : "=null");
-}
-
-void AddOpenArguments(JournalLine& line, std::int32_t mode, std::int32_t uid, const void* hardwareId) noexcept {
-  AddNumberField(line, "mode", mode);
-  AddNumberField(line, "uid", uid);
-  AddPointerField(line, "hardwareId", hardwareId);
-}
-
-void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept { AddNumberField(line, "handle", handle); }
-
-void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const char* text) noexcept {
-  AddNumberField(line, "handle", handle);
-  AddNumberField(line, "block", block);
+void AddArgument(JournalLine& line, std::string_view name, const char* text) noexcept {
+  line.AddField(name);
   if (text == nullptr) {
-    line.Add(" text=null");
+    line.Add("=null");
     return;
   }
   // Over-long texts show their first 512 bytes.
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
-  line.Add(" text=").AddHex(std::string_view(text, length > kBlockSize ? kBlockSize : length));
+  line.Add("=").AddHex(std::string_view(text, length > kBlockSize ? kBlockSize : length));
   if (length > kBlockSize) {
     line.Add(" length=>512");
   } else {
@@ -89,17 +76,9 @@ void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t bloc
   }
 }
 
-void AddReadArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const void* buffer) noexcept {
-  AddNumberField(line, "handle", handle);
-  AddNumberField(line, "block", block);
-  AddPointerField(line, "buffer", buffer);
-}
-
 void AddResult(JournalLine& line, std::int32_t result) noexcept { line.AddField("-> ").AddNumber(result); }
 
-void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept {
-  AddNumberField(line, "hardwareId", hardwareId);
-}
+void AddHardwareId(JournalLine& line, std::int32_t hardwareId) noexcept { AddArgument(line, "hardwareId", hardwareId); }
 
 void AddReadText(JournalLine& line, std::string_view bytes) noexcept { line.AddField("text=").AddHex(bytes); }
 

@@ -1,9 +1,13 @@
 // The text of one journal line, shared by the simulated and the tracing Tessik.dll.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+
+#include "device/entry_points.h"
 
 namespace tessik::journal {
 
@@ -36,17 +40,71 @@ class JournalLine {
 // Like strnlen, which standard C++ lacks: never reads past limit bytes.
 std::size_t BoundedLength(const char* text, std::size_t limit) noexcept;
 
-// One field of a call, "name=<number>" or "name=ptr" / "name=null": what the
-// fields below are made of, and enough for a new entry point's own fields.
-void AddNumberField(JournalLine& line, std::string_view name, std::int64_t value) noexcept;
-void AddPointerField(JournalLine& line, std::string_view name, const void* pointer) noexcept;
+// One argument's field, by the parameter's type: a number "name=<n>"; a text
+// "name=<hex> length=<n>", read up to its zero and never more than 513 bytes (over 512:
+// its first 512 and "length=>512"), or "name=null"; an out pointer "name=ptr" or
+// "name=null". A parameter of another type does not compile until it is added here.
+void AddArgument(JournalLine& line, std::string_view name, std::int64_t number) noexcept;
+void AddArgument(JournalLine& line, std::string_view name, const char* text) noexcept;
+template <typename Pointed>
+void AddArgument(JournalLine& line, std::string_view name, Pointed* out) noexcept {
+  static_assert(!std::is_const_v<Pointed>, "a pointer the call reads has a form of its own");
+  line.AddField(name).Add(out != nullptr ? "=ptr" : "=null");
+}
 
-// The argument fields of each call, as both libraries journal them (simulator/README.md).
-void AddOpenArguments(JournalLine& line, std::int32_t mode, std::int32_t uid, const void* hardwareId) noexcept;
-void AddCloseArguments(JournalLine& line, std::int32_t handle) noexcept;
-// Reads text up to its zero, never more than 513 bytes.
-void AddWriteArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const char* text) noexcept;
-void AddReadArguments(JournalLine& line, std::int32_t handle, std::int32_t block, const void* buffer) noexcept;
+// The names of an entry's parameters as TSK_ENTRY_POINTS writes them, "(type name, ...)":
+// the last word before each comma and before the closing parenthesis. Fails to compile
+// unless it finds count names.
+template <std::size_t count>
+consteval std::array<std::string_view, count> ParameterNames(std::string_view parameters) {
+  constexpr std::string_view kWord = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+  std::array<std::string_view, count> names{};
+  std::size_t found = 0;
+  parameters = parameters.substr(1, parameters.size() - 2);
+  while (parameters.find_first_of(kWord) != std::string_view::npos) {
+    const std::size_t comma = parameters.find(',');
+    const std::string_view parameter = parameters.substr(0, comma);
+    const std::size_t end = parameter.find_last_of(kWord) + 1;
+    const std::size_t start = parameter.find_last_not_of(kWord, end - 1) + 1;
+    if (found == count) throw "more names than parameters";
+    names[found++] = parameter.substr(start, end - start);
+    parameters = comma == std::string_view::npos ? std::string_view() : parameters.substr(comma + 1);
+  }
+  if (found != count) throw "fewer names than parameters";
+  return names;
+}
+
+// A type for each entry point of the list, which names the entry in AddArguments:
+// its parameter list as written and as a function type.
+namespace entry {
+#define TSK_JOURNAL_ENTRY(result, name, parameters)              \
+  struct name {                                                  \
+    static constexpr std::string_view kParameters = #parameters; \
+    using Parameters = void parameters;                          \
+  };
+TSK_ENTRY_POINTS(TSK_JOURNAL_ENTRY)
+#undef TSK_JOURNAL_ENTRY
+}  // namespace entry
+
+template <typename Entry, typename Parameters = typename Entry::Parameters>
+struct ArgumentFields;
+
+template <typename Entry, typename... Parameters>
+struct ArgumentFields<Entry, void(Parameters...)> {
+  static void Add(JournalLine& line, Parameters... arguments) noexcept {
+    static constexpr auto kNames = ParameterNames<sizeof...(Parameters)>(Entry::kParameters);
+    std::size_t next = 0;
+    (AddArgument(line, kNames[next++], arguments), ...);
+  }
+};
+
+// The argument fields of a call of Entry (entry::TSK_Write, ...), as both libraries
+// journal them (simulator/README.md): a field per parameter of the list, with its name,
+// in the form of its type.
+template <typename Entry, typename... Arguments>
+void AddArguments(JournalLine& line, Arguments... arguments) noexcept {
+  ArgumentFields<Entry>::Add(line, arguments...);
+}
 
 // "-> <result>", after the arguments.
 void AddResult(JournalLine& line, std::int32_t result) noexcept;

@@ -149,25 +149,25 @@ std::int32_t Simulator::Find() {
 
 std::int32_t Simulator::Open(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
   JournalLine fields;
-  AddOpenArguments(fields, mode, uid, hardwareId);
+  AddArguments<entry::TSK_Open>(fields, mode, uid, hardwareId);
   return Finish("TSK_Open", fields, DoOpen(mode, uid, hardwareId));
 }
 
 std::int32_t Simulator::Close(std::int32_t handle) {
   JournalLine fields;
-  AddCloseArguments(fields, handle);
+  AddArguments<entry::TSK_Close>(fields, handle);
   return Finish("TSK_Close", fields, DoClose(handle));
 }
 
 std::int32_t Simulator::Write(std::int32_t handle, std::int32_t block, const char* text) {
   JournalLine fields;
-  AddWriteArguments(fields, handle, block, text);
+  AddArguments<entry::TSK_Write>(fields, handle, block, text);
   return Finish("TSK_Write", fields, DoWrite(handle, block, text));
 }
 
 std::int32_t Simulator::Read(std::int32_t handle, std::int32_t block, char* buffer) {
   JournalLine fields;
-  AddReadArguments(fields, handle, block, buffer);
+  AddArguments<entry::TSK_Read>(fields, handle, block, buffer);
   return Finish("TSK_Read", fields, DoRead(handle, block, buffer));
 }
 

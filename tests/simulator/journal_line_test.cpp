@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tessik::journal {
 namespace {
@@ -25,23 +27,50 @@ TEST(JournalLine, DropsWhatDoesNotFitAndKeepsHexWhole) {
   EXPECT_TRUE(line.View().ends_with("01\n"));
 }
 
-// The fields an entry point's line is made of: the first without a leading space,
-// every later one after a single space.
-TEST(JournalLine, NamedFields) {
-  int pointed = 0;
+// The fields an entry point's line is made of, by the parameter's type: the first
+// without a leading space, every later one after a single space. A char* is a buffer
+// the call fills, not a text.
+TEST(JournalLine, FieldsByType) {
+  std::int32_t hardwareId = 0;
+  char buffer[] = "not a text";
   JournalLine line;
-  AddNumberField(line, "handle", -2147483647 - 1);
-  AddPointerField(line, "buffer", &pointed);
-  AddPointerField(line, "hardwareId", nullptr);
-  AddNumberField(line, "block", 0);
-  EXPECT_EQ(line.View(), "handle=-2147483648 buffer=ptr hardwareId=null block=0");
+  AddArgument(line, "handle", std::int32_t{-2147483647 - 1});
+  AddArgument(line, "buffer", buffer);
+  AddArgument(line, "hardwareId", static_cast<std::int32_t*>(nullptr));
+  AddArgument(line, "id", &hardwareId);
+  AddArgument(line, "text", static_cast<const char*>(nullptr));
+  AddArgument(line, "block", std::int32_t{7});
+  EXPECT_EQ(line.View(), "handle=-2147483648 buffer=ptr hardwareId=null id=ptr text=null block=7");
+}
+
+// The names come from the parameter list as written, however it is spaced.
+static_assert(ParameterNames<0>("()").empty());
+static_assert(ParameterNames<3>("(std::int32_t mode, std::int32_t uid, std::int32_t * hardwareId)") ==
+              std::array<std::string_view, 3>{"mode", "uid", "hardwareId"});
+static_assert(ParameterNames<2>("( const char *text,char* buffer_2 )") ==
+              std::array<std::string_view, 2>{"text", "buffer_2"});
+
+// A call's fields follow its entry in the list: each parameter's name, in order, in
+// the form of the list's type (a char* argument to a const char* parameter is a text).
+TEST(JournalLine, ArgumentsFollowTheList) {
+  char text[] = "Hi";
+  JournalLine open;
+  AddArguments<entry::TSK_Open>(open, 1, -7, static_cast<std::int32_t*>(nullptr));
+  EXPECT_EQ(open.View(), "mode=1 uid=-7 hardwareId=null");
+  JournalLine write;
+  AddArguments<entry::TSK_Write>(write, 3, 4, text);
+  EXPECT_EQ(write.View(), "handle=3 block=4 text=4869 length=2");
+  JournalLine read;
+  AddArguments<entry::TSK_Read>(read, 3, 4, text);
+  EXPECT_EQ(read.View(), "handle=3 block=4 buffer=ptr");
 }
 
 // The longest lines of both libraries fit whole: a read's 513 bytes and a write's 512.
 TEST(JournalLine, LongestCallsFit) {
   JournalLine read;
   read.Add("TSK_Read pid=4294967295 thread=4294967295");
-  AddReadArguments(read, -2147483647 - 1, -2147483647 - 1, &read);
+  char buffer[513];
+  AddArguments<entry::TSK_Read>(read, -2147483647 - 1, -2147483647 - 1, buffer);
   AddResult(read, -2147483647 - 1);
   AddReadText(read, std::string(513, 'A'));
   read.AddField("us=").AddNumber(9223372036854775807);
@@ -50,7 +79,7 @@ TEST(JournalLine, LongestCallsFit) {
   const std::string text(600, 'B');
   JournalLine write;
   write.Add("TSK_Write pid=4294967295 thread=4294967295");
-  AddWriteArguments(write, -1, -1, text.c_str());
+  AddArguments<entry::TSK_Write>(write, -1, -1, text.c_str());
   AddResult(write, -2147483647 - 1);
   write.AddField("us=").AddNumber(9223372036854775807);
   std::string hex;
@@ -85,7 +114,7 @@ TEST(JournalLine, WrittenTextAtTheBoundsOfABlock) {
     std::fill(text.get(), text.get() + c.bytes, 'C');
     if (c.terminated) text[c.bytes] = '\0';
     JournalLine line;
-    AddWriteArguments(line, 1, 0, text.get());
+    AddArguments<entry::TSK_Write>(line, 1, 0, text.get());
     EXPECT_EQ(line.View(), "handle=1 block=0 " + c.fields) << c.bytes << (c.terminated ? "" : " without a zero");
   }
 }
