@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "device/blocks.h"
+#include "station/station_record.h"
 
 struct TessikCommand;  // console/tessik_commands.h
 
-struct Arguments {
+// The station's options are among them, so that its option rows fill them in place.
+struct Arguments : StationOptions {
   const TessikCommand* command = nullptr;  // none: the help, or the version when version is set
   bool version = false;
   std::wstring uid;            // as typed: number entry converts it, as at the prompt
@@ -19,7 +21,6 @@ struct Arguments {
   std::wstring text;           // write: the text, unless textFromInput
   bool textFromInput = false;  // --text -: one line from standard input
   std::wstring file;           // batch, station
-  std::wstring record;         // station: the record's file
   std::wstring wait;           // station: --wait SECONDS as typed, or empty
   bool hex = false;
   bool json = false;

@@ -45,7 +45,7 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
   std::vector<std::wstring> problems;
   MachineClock clock;
   StationOutput view(output, arguments.json, arguments.quiet);
-  std::optional<OpenedRecord> opened = OpenRecord(arguments.record, file.rows, clock, view, problems);
+  std::optional<OpenedRecord> opened = OpenRecord(arguments, file.rows, clock, view, problems);
   if (!opened) {
     std::wstring message;
     for (const std::wstring& problem : problems) {
@@ -61,6 +61,7 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
                         .record = opened->parsed.record,
                         .columns = opened->parsed.columns,
                         .codePage = codePage,
-                        .waitMilliseconds = arguments.wait.empty() ? std::nullopt : WaitMilliseconds(arguments.wait)};
+                        .options = arguments,
+                        .waitMilliseconds = WaitMilliseconds(arguments.wait)};
   return RunStation(station, *opened->file, clock, view);
 }

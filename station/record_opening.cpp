@@ -16,8 +16,9 @@ std::optional<ParsedRecord> ReadRecord(const std::wstring& path, const std::vect
   return parsed;
 }
 
-std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
+std::wstring MendRecord(const StationOptions& options, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
                         StationView& view) {
+  const std::wstring& path = options.record;
   if (parsed.needsLineEnd) return sink.Append("\n");
   if (!parsed.cutOff.empty()) {
     std::wstring whyNot;
@@ -34,19 +35,21 @@ std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFi
   if (parsed.cutOffAttempt && !parsed.record.AttemptOn(*parsed.cutOffAttempt->hardwareId)) {
     RecordLine attempt = *parsed.cutOffAttempt;
     attempt.time = clock.UtcNow();
-    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns)); !whyNot.empty()) return whyNot;
+    if (const std::wstring whyNot = sink.Append(RecordText(attempt, parsed.columns, options)); !whyNot.empty())
+      return whyNot;
     parsed.record.Add(attempt);
   }
   return {};
 }
 
-std::optional<OpenedRecord> OpenRecord(const std::wstring& path, const std::vector<BatchRow>& rows, StationClock& clock,
-                                       StationView& view, std::vector<std::wstring>& problems) {
+std::optional<OpenedRecord> OpenRecord(const StationOptions& options, const std::vector<BatchRow>& rows,
+                                       StationClock& clock, StationView& view, std::vector<std::wstring>& problems) {
+  const std::wstring& path = options.record;
   std::optional<ParsedRecord> parsed = ReadRecord(path, rows, problems);
   if (!parsed) return std::nullopt;
   std::wstring whyNot;
   std::unique_ptr<RecordFile> file = RecordFile::Open(path, whyNot);
-  if (file) whyNot = MendRecord(path, *parsed, *file, clock, view);
+  if (file) whyNot = MendRecord(options, *parsed, *file, clock, view);
   if (!whyNot.empty()) {
     problems.push_back(L"can not write the record " + path + L": " + whyNot);
     return std::nullopt;

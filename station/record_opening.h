@@ -18,10 +18,10 @@ class StationView;
 std::optional<ParsedRecord> ReadRecord(const std::wstring& path, const std::vector<BatchRow>& rows,
                                        std::vector<std::wstring>& problems);
 
-// Makes the record whole before the first dongle: a line end after a last line saved
-// without one; a cut-off last line kept aside (named to view), the record cut back, and
-// the attempt it was about appended; the header of a new record. "" or why not.
-std::wstring MendRecord(const std::wstring& path, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
+// Makes the record of options whole before the first dongle: a line end after a last line
+// saved without one; a cut-off last line kept aside (named to view), the record cut back,
+// and the attempt it was about appended; the header of a new record. "" or why not.
+std::wstring MendRecord(const StationOptions& options, ParsedRecord& parsed, RecordFile& sink, StationClock& clock,
                         StationView& view);
 
 struct OpenedRecord {
@@ -30,5 +30,5 @@ struct OpenedRecord {
 };
 
 // Read, opened and mended: the record, or nothing with each reason in problems.
-std::optional<OpenedRecord> OpenRecord(const std::wstring& path, const std::vector<BatchRow>& rows, StationClock& clock,
-                                       StationView& view, std::vector<std::wstring>& problems);
+std::optional<OpenedRecord> OpenRecord(const StationOptions& options, const std::vector<BatchRow>& rows,
+                                       StationClock& clock, StationView& view, std::vector<std::wstring>& problems);

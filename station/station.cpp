@@ -175,7 +175,7 @@ class StationRun {
 
   // Appends line to the record and the file: "" or why not.
   std::wstring Append(RecordLine line) {
-    if (std::wstring whyNot = sink_.Append(RecordText(line, s_.columns)); !whyNot.empty()) return whyNot;
+    if (std::wstring whyNot = sink_.Append(RecordText(line, s_.columns, s_.options)); !whyNot.empty()) return whyNot;
     s_.record.Add(std::move(line));
     return {};
   }

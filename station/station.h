@@ -47,6 +47,7 @@ struct Station {
   StationRecord& record;         // as read; the station adds what it appends
   const RecordColumns& columns;  // the record's, in which it appends
   unsigned codePage;
+  const StationOptions& options;
   std::optional<std::int64_t> waitMilliseconds = std::nullopt;  // none: until stopped
 };
 

@@ -1,6 +1,7 @@
 #include "station/station_record.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <utility>
 
@@ -53,18 +54,36 @@ std::wstring Verified(Outcome outcome) {
   return outcome == Outcome::Verified ? L"yes" : L"no";
 }
 
+std::wstring OutcomeWord(Outcome outcome) { return std::wstring(kOutcomes[static_cast<std::size_t>(outcome)]); }
+
+std::wstring Number(std::optional<std::int32_t> value) { return value ? std::to_wstring(*value) : L""; }
+
+struct RecordColumn {
+  std::string_view name;
+  std::wstring (*field)(const RecordLine& line, const StationOptions& options);
+};
+
+// The columns of a new record, in their order, and what a station writes in each: the one
+// list that the header, the lines, the help and the tests take them from. "verified"
+// stays beside "outcome" for the records and readers of the version before, which know
+// it alone.
+constexpr RecordColumn kRecordColumns[] = {
+    {"line", [](const RecordLine& l, const StationOptions&) { return std::to_wstring(l.line); }},
+    {"uid", [](const RecordLine& l, const StationOptions&) { return std::to_wstring(l.uid); }},
+    {"hid", [](const RecordLine& l, const StationOptions&) { return Number(l.hardwareId); }},
+    {"block", [](const RecordLine& l, const StationOptions&) { return std::to_wstring(l.block); }},
+    {"text", [](const RecordLine& l, const StationOptions&) { return l.text; }},
+    {"result", [](const RecordLine& l, const StationOptions&) { return Number(l.result); }},
+    {"verified", [](const RecordLine& l, const StationOptions&) { return Verified(l.outcome); }},
+    {"time", [](const RecordLine& l, const StationOptions&) { return Wide(l.time); }},
+    {"outcome", [](const RecordLine& l, const StationOptions&) { return OutcomeWord(l.outcome); }},
+};
+
 // The field of column name in line; empty for a column this version does not know.
-std::wstring Field(const RecordLine& line, std::string_view name) {
-  const auto number = [](std::optional<std::int32_t> value) { return value ? std::to_wstring(*value) : L""; };
-  if (name == "line") return std::to_wstring(line.line);
-  if (name == "uid") return std::to_wstring(line.uid);
-  if (name == "hid") return number(line.hardwareId);
-  if (name == "block") return std::to_wstring(line.block);
-  if (name == "text") return line.text;
-  if (name == "result") return number(line.result);
-  if (name == "verified") return Verified(line.outcome);
-  if (name == "time") return Wide(line.time);
-  if (name == "outcome") return std::wstring(kOutcomes[static_cast<std::size_t>(line.outcome)]);
+std::wstring Field(const RecordLine& line, const StationOptions& options, std::string_view name) {
+  for (const RecordColumn& column : kRecordColumns) {
+    if (column.name == name) return column.field(line, options);
+  }
   return {};
 }
 
@@ -231,7 +250,11 @@ std::optional<RecordLine> AttemptIn(std::string_view cut, const RecordColumns& c
 
 }  // namespace
 
-RecordColumns NewRecordColumns() { return RecordColumns(kRecordColumns.begin(), kRecordColumns.end()); }
+RecordColumns NewRecordColumns() {
+  RecordColumns columns;
+  for (const RecordColumn& column : kRecordColumns) columns.emplace_back(column.name);
+  return columns;
+}
 
 std::string RecordHeader(const RecordColumns& columns) {
   std::string header;
@@ -239,9 +262,9 @@ std::string RecordHeader(const RecordColumns& columns) {
   return header + "\n";
 }
 
-std::string RecordText(const RecordLine& line, const RecordColumns& columns) {
+std::string RecordText(const RecordLine& line, const RecordColumns& columns, const StationOptions& options) {
   std::vector<std::wstring> fields;
-  for (const std::string& name : columns) fields.push_back(Field(line, name));
+  for (const std::string& name : columns) fields.push_back(Field(line, options, name));
   return ToUtf8(CsvLine(fields)) + "\n";
 }
 

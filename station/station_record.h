@@ -5,7 +5,6 @@
 // begun by a version with fewer columns is read and continued in its own columns.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,11 +15,15 @@
 
 #include "batch/batch_file.h"
 
-// The columns of a new record, in their order. "verified" stays beside "outcome" for the
-// records and readers of the version before, which know it alone.
-inline constexpr std::array<std::string_view, 9> kRecordColumns = {"line",   "uid",      "hid",  "block",  "text",
-                                                                   "result", "verified", "time", "outcome"};
+// What a station is told at its start, by tessik's command line (whose Arguments are one)
+// or by station.exe's: a new option is a member here, with its default, read where it is
+// used, and given only where it is set.
+struct StationOptions {
+  std::wstring record = {};  // the record's file
+};
+
 using RecordColumns = std::vector<std::string>;
+// The columns of a new record, in their order (station_record.cpp lists them).
 RecordColumns NewRecordColumns();
 // "line,uid,...\n"
 std::string RecordHeader(const RecordColumns& columns);
@@ -43,9 +46,9 @@ struct RecordLine {
   std::string time;  // UTC, "2026-12-19T10:42:05Z"
 };
 
-// The line as it is appended in the record's columns, its LF included; a column it does
-// not know stays empty.
-std::string RecordText(const RecordLine& line, const RecordColumns& columns);
+// The line as a station with these options appends it in the record's columns, its LF
+// included; a column it does not know stays empty.
+std::string RecordText(const RecordLine& line, const RecordColumns& columns, const StationOptions& options);
 
 // "2026-12-19T10:42:05Z" as a person reads it: "2026-12-19 10:42:05 UTC".
 std::wstring ReadableTime(std::string_view time);

@@ -99,12 +99,16 @@ ExitCode RunOn(const StationFiles& files, PostingView& view) {
   if (!workList) return ExitCode::BadUsage;
   MachineClock clock;
   std::vector<std::wstring> problems;
-  std::optional<OpenedRecord> record = OpenRecord(files.record, workList->rows, clock, view, problems);
+  const StationOptions options{.record = files.record};
+  std::optional<OpenedRecord> record = OpenRecord(options, workList->rows, clock, view, problems);
   for (const std::wstring& problem : problems) view.Say(problem, Saying::Error);
   if (!record) return ExitCode::ResultLost;
   view.Look(record->parsed.record);
-  const Station station{
-      .rows = workList->rows, .record = record->parsed.record, .columns = record->parsed.columns, .codePage = codePage};
+  const Station station{.rows = workList->rows,
+                        .record = record->parsed.record,
+                        .columns = record->parsed.columns,
+                        .codePage = codePage,
+                        .options = options};
   return RunStation(station, *record->file, clock, view);
 }
 

@@ -25,6 +25,7 @@
 
 #include "console/station_command.h"
 #include "station/station_record.h"
+#include "tests/console/record_columns.h"
 #include "tests/console/recording_output.h"
 
 namespace {
@@ -156,17 +157,18 @@ struct MendCase {
 };
 
 const std::string kColumns = RecordHeader(NewRecordColumns());
+// Records begun by the versions before, as they wrote them.
+const std::string kLastHeader = RecordHeader(kReleasedColumns.back());
 const std::string kAttempt = "2,5,5001,0,SN-1,,,2026-12-19T10:42:05Z,writing\n";
 const std::string kVerified = "2,5,5001,0,SN-1,0,yes,2026-12-19T10:42:09Z,verified\n";
-// The header of the version before, which had no outcome column.
-const std::string kBeforeHeader = "line,uid,hid,block,text,result,verified,time\n";
+const std::string kBeforeHeader = RecordHeader(kBefore);
 
 const MendCase kMends[] = {
     {"ANewRecordGetsItsHeader", "", kColumns, "", 0},
-    {"ACompleteLastLineGetsItsLineEnd", kColumns + kAttempt + kVerified.substr(0, kVerified.size() - 1),
-     kColumns + kAttempt + kVerified, "", 0},
-    {"ACutOffOutcomeIsKeptAsideAndItsAttemptStays", kColumns + kAttempt + kVerified.substr(0, 30), kColumns + kAttempt,
-     kVerified.substr(0, 30), 5001},
+    {"ACompleteLastLineGetsItsLineEnd", kLastHeader + kAttempt + kVerified.substr(0, kVerified.size() - 1),
+     kLastHeader + kAttempt + kVerified, "", 0},
+    {"ACutOffOutcomeIsKeptAsideAndItsAttemptStays", kLastHeader + kAttempt + kVerified.substr(0, 30),
+     kLastHeader + kAttempt, kVerified.substr(0, 30), 5001},
     {"ACutOffLineOfTheVersionBeforeLeavesAnAttemptForItsDongle", kBeforeHeader + "3,5,5002,0,SN",
      kBeforeHeader + "3,5,5002,0,SN-2,,,2026-12-20T08:00:00Z\n", "3,5,5002,0,SN", 5002},
     {"ACutOffHeaderIsWrittenAgain", kColumns.substr(0, 10), kColumns, kColumns.substr(0, 10), 0},
@@ -189,7 +191,7 @@ TEST_P(MendRecordTest, LeavesAWholeRecordAndKeepsWhatWasCutOff) {
   RecordingOutput output;
   StationOutput console(output, /*json=*/false, /*quiet=*/false);
   SayingsSeen view(console);
-  EXPECT_EQ(MendRecord(path_.wstring(), parsed, *file, clock, view), L"");
+  EXPECT_EQ(MendRecord({.record = path_.wstring()}, parsed, *file, clock, view), L"");
   EXPECT_EQ(Contents(path_), c.after);
   const std::wstring aside = path_.wstring() + L".cut-off-1";
   EXPECT_EQ(std::filesystem::exists(aside), !c.aside.empty());

@@ -13,6 +13,7 @@
 #include "batch/csv.h"
 #include "batch/utf8.h"
 #include "station/machine_clock.h"
+#include "tests/console/record_columns.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ const ParsedBatchFile& File() {
       "0x2A,1,SN-3\n");
   return file;
 }
-
-// The header and lines of the version before, which had no outcome column, as it wrote them.
-const RecordColumns kBefore = {"line", "uid", "hid", "block", "text", "result", "verified", "time"};
 
 // A line about a row of File(), in columns; with one field replaced when edit names a column.
 std::string Line(std::size_t line, std::optional<std::int32_t> hid, Outcome outcome,
@@ -43,7 +41,7 @@ std::string Line(std::size_t line, std::optional<std::int32_t> hid, Outcome outc
                                        .result = result,
                                        .outcome = outcome,
                                        .time = "2026-12-19T10:42:05Z"},
-                                      columns);
+                                      columns, {});
   if (edit.first.empty()) return text;
   std::vector<std::wstring> fields = ParseCsv(text).records.at(0).fields;
   fields.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), edit.first) - columns.begin())) =
@@ -51,6 +49,17 @@ std::string Line(std::size_t line, std::optional<std::int32_t> hid, Outcome outc
   return ToUtf8(CsvLine(fields)) + "\n";
 }
 const std::string kHeader = RecordHeader(NewRecordColumns());
+// The columns of a new record without one.
+RecordColumns Without(std::string_view column) {
+  RecordColumns columns = NewRecordColumns();
+  columns.erase(std::find(columns.begin(), columns.end(), column));
+  return columns;
+}
+// A header without column, and why it is refused.
+std::wstring NoColumn(std::string_view column) {
+  return L"line 1: the header names no column " + std::wstring(column.begin(), column.end()) +
+         L" (a record begins with " + FromUtf8(kHeader.substr(0, kHeader.size() - 1)).value_or(L"") + L")";
+}
 std::string Done(std::size_t line, std::int32_t hid) {
   return Line(line, hid, Outcome::Writing) + Line(line, hid, Outcome::Verified);
 }
@@ -115,8 +124,8 @@ const RecordCase kRecords[] = {
      .doneHardwareId = 5001,
      .doneLine = 2},
     {.name = "ColumnsInAnyOrderAndOnesOfALaterVersion",
-     .bytes = "operator,time,outcome,text,block,hid,uid,line,result,verified\n"
-              "Ann,2026-12-19T10:42:05Z,verified,SN-1,0,5001,-1163005939,2,0,yes\n",
+     .bytes = "notes,time,outcome,text,block,hid,uid,line,result,verified\n"
+              "spare,2026-12-19T10:42:05Z,verified,SN-1,0,5001,-1163005939,2,0,yes\n",
      .todo = {3, 4},
      .counts = {1, 0, 0},
      .doneHardwareId = 5001,
@@ -145,17 +154,11 @@ const RecordCase kRecords[] = {
      .bytes = kHeader + Cut(Line(2, 5001, Outcome::Unverified), Line(2, 5001, Outcome::Unverified).size() - 3),
      .cutOff = Line(2, 5001, Outcome::Unverified).size() - 3,
      .cutOffAttempt = 5001},
-    {.name = "NoHeader",
-     .bytes = Done(2, 5001),
-     .problem = L"line 1: the header names no column line (a record begins with "
-                L"line,uid,hid,block,text,result,verified,time,outcome)"},
+    {.name = "NoHeader", .bytes = Done(2, 5001), .problem = NoColumn("line")},
     {.name = "AColumnNamedTwice",
      .bytes = "line,uid,hid,block,text,time,verified,uid\n",
      .problem = L"line 1: the header names uid twice"},
-    {.name = "NoHardwareIds",
-     .bytes = "line,uid,block,text,result,verified,time,outcome\n",
-     .problem = L"line 1: the header names no column hid (a record begins with "
-                L"line,uid,hid,block,text,result,verified,time,outcome)"},
+    {.name = "NoHardwareIds", .bytes = RecordHeader(Without("hid")), .problem = NoColumn("hid")},
     {.name = "NoOutcome",
      .bytes = "line,uid,hid,block,text,time\n",
      .problem = L"line 1: the header names neither outcome nor verified"},
@@ -184,8 +187,9 @@ const RecordCase kRecords[] = {
      .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"time", L"2026-12-19 10:42:05"}),
      .problem = L"line 2: the time is not of the form 2026-12-19T10:42:05Z"},
     {.name = "AFieldTooFew",
-     .bytes = kHeader + "2,-1163005939,5001,0,SN-1,0,yes,2026-12-19T10:42:05Z\n",
-     .problem = L"line 2: expected 9 fields, found 8"},
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, Without("outcome")),
+     .problem = L"line 2: expected " + std::to_wstring(NewRecordColumns().size()) + L" fields, found " +
+                std::to_wstring(NewRecordColumns().size() - 1)},
     {.name = "NotCsv",
      .bytes = kHeader + Line(2, 5001, Outcome::Verified) + "3,-1163005939,5001,0,SN\"1,0,yes,2026-12-19T10:42:05Z\n",
      .problem = L"line 3: a quote in a field that does not start with one"},
@@ -244,26 +248,28 @@ TEST(RecordText, IsOneCsvLineInTheRecordsColumns) {
                   .outcome = Outcome::Writing,
                   .time = "2026-12-19T10:42:09Z"};
   EXPECT_EQ(RecordHeader(NewRecordColumns()), "line,uid,hid,block,text,result,verified,time,outcome\n");
-  EXPECT_EQ(RecordText(line, NewRecordColumns()),
+  EXPECT_EQ(RecordText(line, NewRecordColumns(), {}),
             "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",,,2026-12-19T10:42:09Z,writing\n");
   line.result = 0;
   line.outcome = Outcome::Verified;
-  EXPECT_EQ(RecordText(line, NewRecordColumns()),
+  EXPECT_EQ(RecordText(line, NewRecordColumns(), {}),
             "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z,verified\n");
   line.outcome = Outcome::Unverified;
   line.text = L" Gr\u00FC\u00DFe ";  // UTF-8, and spaces at the ends kept by quotes
-  EXPECT_EQ(RecordText(line, kBefore),
+  EXPECT_EQ(RecordText(line, kBefore, {}),
             "3,-1163005939,5002,0,\" Gr\xC3\xBC\xC3\x9F"
             "e \",0,no,2026-12-19T10:42:09Z\n");
   // A column this version does not know stays empty.
-  EXPECT_EQ(RecordText(line, {"operator", "line"}), ",3\n");
+  EXPECT_EQ(RecordText(line, {"notes", "line"}, {}), ",3\n");
 }
 
-TEST(RecordText, ReadsBackAsWrittenInEitherColumns) {
+TEST(RecordText, ReadsBackAsWrittenInTheColumnsOfEveryVersion) {
   const ParsedBatchFile file = ParseBatchFile(
       "uid,block,text\n-1163005939,0,\" Gr\xC3\xBC\xC3\x9F"
       "e \"\n");
-  for (const RecordColumns& columns : {NewRecordColumns(), kBefore}) {
+  std::vector<RecordColumns> everyColumns = kReleasedColumns;
+  everyColumns.push_back(NewRecordColumns());
+  for (const RecordColumns& columns : everyColumns) {
     for (const Outcome outcome : {Outcome::Writing, Outcome::Verified, Outcome::Unverified, Outcome::Failed}) {
       const RecordLine line{.line = 2,
                             .uid = -1163005939,
@@ -273,13 +279,12 @@ TEST(RecordText, ReadsBackAsWrittenInEitherColumns) {
                             .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(-7),
                             .outcome = outcome,
                             .time = "2026-12-19T10:42:09Z"};
-      const ParsedRecord parsed = ParseRecord(RecordHeader(columns) + RecordText(line, columns), file.rows);
+      const ParsedRecord parsed = ParseRecord(RecordHeader(columns) + RecordText(line, columns, {}), file.rows);
       ASSERT_TRUE(parsed.problems.empty()) << testing::PrintToString(parsed.problems);
       ASSERT_EQ(parsed.record.Lines().size(), 1u);
       const RecordLine& read = parsed.record.Lines()[0];
       // The version before knew no outcome but verified or not.
-      const Outcome expected =
-          columns.size() == kBefore.size() && outcome == Outcome::Unverified ? Outcome::Failed : outcome;
+      const Outcome expected = columns == kBefore && outcome == Outcome::Unverified ? Outcome::Failed : outcome;
       EXPECT_EQ(read.outcome, expected);
       EXPECT_EQ(std::make_tuple(read.text, read.hardwareId, read.result, read.time),
                 std::make_tuple(line.text, line.hardwareId, line.result, line.time));

@@ -20,7 +20,10 @@
 #include "batch/csv.h"
 #include "batch/interruption.h"
 #include "batch/utf8.h"
+#include "console/command_line.h"
+#include "console/station_command.h"
 #include "runtime/ansi_text.h"
+#include "tests/console/record_columns.h"
 #include "tests/console/recording_output.h"
 #include "tests/unit/fake_library.h"
 
@@ -155,8 +158,6 @@ class CheckedOutput final : public Output {
 // Rows at lines 2, 3 and 4.
 const std::string kRows = "uid,block,text\n5,0,SN-1\n5,0,SN-2\n5,1,SN-3\n";
 constexpr const char* kTime = "2026-12-19T10:42:05Z";
-// The columns of the version before, which had no outcome: its records are continued.
-const RecordColumns kBefore = {"line", "uid", "hid", "block", "text", "result", "verified", "time"};
 
 // A line of the record about a row of kRows, in the columns given.
 std::string Line(std::size_t line, std::int32_t hid, Outcome outcome, std::optional<std::int32_t> result = 0,
@@ -171,7 +172,7 @@ std::string Line(std::size_t line, std::int32_t hid, Outcome outcome, std::optio
                      .result = result,
                      .outcome = outcome,
                      .time = kTime},
-                    columns);
+                    columns, {});
 }
 std::string Done(std::size_t line, std::int32_t hid) {
   return Line(line, hid, Outcome::Writing) + Line(line, hid, Outcome::Verified);
@@ -189,7 +190,7 @@ std::string HexDone(std::size_t line, std::int32_t hid) {
                          .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(0),
                          .outcome = outcome,
                          .time = kTime},
-                        NewRecordColumns());
+                        NewRecordColumns(), {});
   }
   return lines;
 }
@@ -203,9 +204,9 @@ struct PlugCase {
   std::vector<Attached> finds = {};
   std::int32_t pullAfterWrite = 0;
   bool stopAfterWrite = false;
-  std::optional<std::int64_t> wait = std::nullopt;
-  std::size_t failAppend = 0;  // the append that fails, and all after it
-  bool endless = false;        // stopped as by Ctrl+C once the script has run out
+  std::vector<std::wstring> options = {};  // after tessik station FILE --record RECORD
+  std::size_t failAppend = 0;              // the append that fails, and all after it
+  bool endless = false;                    // stopped as by Ctrl+C once the script has run out
   ExitCode code = ExitCode::Success;
   std::string appended = {};                           // to the record
   std::vector<std::int32_t> writes = {};               // the dongles written
@@ -280,7 +281,7 @@ const PlugCase kPlugs[] = {
                 L"removed 3 5002", L"summary 2 0 0 0 ok"}},
     {.name = "WaitEndsTheStationWithRowsLeft",
      .finds = {{5001}, {}},
-     .wait = 1000,
+     .options = {L"--wait", L"1"},
      .code = ExitCode::LibraryError,
      .appended = Done(2, 5001),
      .writes = {5001},
@@ -289,7 +290,7 @@ const PlugCase kPlugs[] = {
                L"1 done, 0 written not verified, 0 failed dongles, 2 rows left"}},
     {.name = "WaitCountsATimeOfAFailingLibraryShownEveryFewSeconds",
      .finds = {kFindFails},
-     .wait = 12000,
+     .options = {L"--wait", L"12"},
      .code = ExitCode::LibraryError,
      .events = {L"waiting 2 result -3", L"waiting 2 result -3", L"waiting 2 result -3", L"summary 0 0 0 3"},
      .shown = {L"line 2 (SN-1): TSK_Find failed with error -3 (FFFFFFFD); trying again",
@@ -297,7 +298,7 @@ const PlugCase kPlugs[] = {
      .repeated = {L"TSK_Find failed", 3}},
     {.name = "WaitCountsADongleLeftAttached",
      .finds = {{5001}},
-     .wait = 2000,
+     .options = {L"--wait", L"2"},
      .code = ExitCode::LibraryError,
      .appended = Done(2, 5001),
      .writes = {5001},
@@ -387,6 +388,16 @@ const PlugCase kPlugs[] = {
      .writes = {5003, 5004},
      .events = {L"written 3 5003", L"verified 3 5003", L"removed 3 5003", L"written 4 5004", L"verified 4 5004",
                 L"removed 4 5004", L"summary 3 0 1 0 ok"}},
+    {.name = "ARecordOfTheLastVersionIsContinuedInItsColumns",
+     .rows = "uid,block,text\n5,0,SN-1\n5,0,SN-2\n",
+     .record = Line(2, 5001, Outcome::Writing, 0, kReleasedColumns.back()) +
+               Line(2, 5001, Outcome::Verified, 0, kReleasedColumns.back()),
+     .columns = kReleasedColumns.back(),
+     .finds = {{5002}, {}},
+     .appended = Line(3, 5002, Outcome::Writing, 0, kReleasedColumns.back()) +
+                 Line(3, 5002, Outcome::Verified, 0, kReleasedColumns.back()),
+     .writes = {5002},
+     .events = {L"written 3 5002", L"verified 3 5002", L"removed 3 5002", L"summary 2 0 0 0 ok"}},
 };
 
 // The value of a key of a flat JSON object, its quotes taken off; "" when it has none.
@@ -444,6 +455,11 @@ PlugRun RunPlugs(const PlugCase& c) {
   bench.pullAfterWrite = c.pullAfterWrite;
   bench.stopAfterWrite = c.stopAfterWrite;
   const ParsedBatchFile file = ParseBatchFile(c.rows);
+  std::vector<std::wstring> words = {L"station", L"rows.csv", L"--record", L"record.csv"};
+  words.insert(words.end(), c.options.begin(), c.options.end());
+  const ParsedArguments arguments = ParseArguments(words);
+  EXPECT_TRUE(arguments.arguments) << testing::PrintToString(arguments.error);
+  const Arguments given = arguments.arguments.value_or(Arguments{});
   ParsedRecord parsed = ParseRecord(RecordHeader(c.columns) + c.record, file.rows);
   EXPECT_TRUE(parsed.problems.empty()) << testing::PrintToString(parsed.problems);
   EXPECT_EQ(parsed.columns, c.columns);
@@ -455,7 +471,8 @@ PlugRun RunPlugs(const PlugCase& c) {
                         .record = parsed.record,
                         .columns = parsed.columns,
                         .codePage = kLatin1CodePage,
-                        .waitMilliseconds = c.wait};
+                        .options = given,
+                        .waitMilliseconds = WaitMilliseconds(given.wait)};
   StationOutput console(output, /*json=*/true, /*quiet=*/false);
   SayingsSeen view(console);
   const ExitCode code = RunStation(station, sink, clock, view);

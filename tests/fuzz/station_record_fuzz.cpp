@@ -56,7 +56,7 @@ void CheckSameLines(const StationRecord& got, const std::vector<RecordLine>& exp
 // The record written anew from what was taken: the header, then every line.
 std::string Written(const ParsedRecord& parsed) {
   std::string bytes = RecordHeader(parsed.columns);
-  for (const RecordLine& line : parsed.record.Lines()) bytes += RecordText(line, parsed.columns);
+  for (const RecordLine& line : parsed.record.Lines()) bytes += RecordText(line, parsed.columns, {});
   return bytes;
 }
 
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .outcome = Outcome::Writing,
                              .time = "2027-01-04T21:40:00Z"};
     if (!parsed.record.AttemptOn(900001)) {
-      const ParsedRecord appended = ParseRecord(again + RecordText(attempt, parsed.columns), kRows);
+      const ParsedRecord appended = ParseRecord(again + RecordText(attempt, parsed.columns, {}), kRows);
       Check(appended.problems.empty());
       std::vector<RecordLine> expected = lines;
       expected.push_back(attempt);

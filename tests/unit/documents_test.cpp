@@ -1,6 +1,6 @@
-// The documents' tables and lists that restate the product's two lists (the entry points
-// of device/entry_points.h, the commands of app/commands.h), and the text limit they name,
-// hold to them.
+// The documents' tables and lists that restate the product's lists (the entry points of
+// device/entry_points.h, the commands of app/commands.h, the record's columns), and the
+// text limit they name, hold to them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "batch/csv.h"
 #include "device/blocks.h"
 #include "device/entry_points.h"
+#include "station/station_record.h"
 
 namespace {
 
@@ -122,6 +124,33 @@ TEST(Documents, StateTheBlockSize) {
       << "simulator/README.md names other blocks than " << kLastBlock + 1 << " of " << kReadBufferSize - 1 << " bytes";
   EXPECT_NE(readme.find("`buffer` (" + std::to_string(kReadBufferSize) + " bytes)"), std::string::npos)
       << "simulator/README.md names another read buffer than " << kReadBufferSize << " bytes";
+}
+
+// README.md's example of a record begins with the header a new record gets, and its lines
+// are such a record's lines (read against the rows they name).
+TEST(Documents, ShowARecordInTheRecordsColumns) {
+  const std::string readme = SourceFile("README.md");
+  const std::string header = RecordHeader(NewRecordColumns());
+  const std::size_t at = readme.find("```\n" + header);
+  ASSERT_NE(at, std::string::npos) << "README.md shows no record beginning with " << header;
+  const std::string example = readme.substr(at + 4, readme.find("```", at + 4) - at - 4);
+  const CsvRecords csv = ParseCsv(example);
+  ASSERT_TRUE(csv.error.empty()) << testing::PrintToString(csv.error);
+  ASSERT_GT(csv.records.size(), 1u);
+  const RecordColumns columns = NewRecordColumns();
+  const auto field = [&columns](const CsvRecord& line, const char* name) {
+    return line.fields.at(static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin()));
+  };
+  std::vector<BatchRow> rows;
+  for (std::size_t i = 1; i < csv.records.size(); ++i) {
+    const CsvRecord& line = csv.records[i];
+    ASSERT_EQ(line.fields.size(), columns.size()) << "README.md's record, line " << line.line;
+    rows.push_back({.line = std::stoul(field(line, "line")),
+                    .uid = field(line, "uid"),
+                    .block = field(line, "block"),
+                    .text = field(line, "text")});
+  }
+  EXPECT_EQ(ParseRecord(example, rows).problems, std::vector<std::wstring>{});
 }
 
 }  // namespace
