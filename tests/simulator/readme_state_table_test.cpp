@@ -73,5 +73,20 @@ TEST(StateStatementTable, TheDeveloperGuideShowsTheDefaultFileAndAValidExample) 
       << FormatState(DefaultState());
 }
 
+// The README's examples of forces, e.g. `force read 0 uid=7`, are lines the parser takes.
+TEST(StateStatementTable, TheDeveloperGuidesForcesAreValidLines) {
+  const std::string readme = Readme();
+  int examples = 0;
+  for (std::size_t start = readme.find("`force "); start != std::string::npos;
+       start = readme.find("`force ", start + 1)) {
+    const std::string line = readme.substr(start + 1, readme.find('`', start + 1) - start - 1);
+    if (line.find('<') != std::string::npos) continue;  // a syntax, not an example
+    ++examples;
+    const ParseResult parsed = ParseState(std::string(kStateHeader) + "\n" + line + "\n");
+    EXPECT_TRUE(parsed.state.has_value()) << line << ": " << parsed.error;
+  }
+  EXPECT_GT(examples, 0);
+}
+
 }  // namespace
 }  // namespace tessik::sim

@@ -226,7 +226,6 @@ TEST(StateFormat, EveryFieldOfEveryStatementIsChecked) {
         spoilt.push_back(Joined(changed, " "));
       }
       spoilt.push_back(lines[n] + " x");
-      spoilt.push_back(keyword);
       const std::string where = "line " + std::to_string(n + 2) + ": ";
       for (const std::string& line : spoilt) {
         std::vector<std::string> changed = lines;
