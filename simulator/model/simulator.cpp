@@ -57,16 +57,16 @@ bool Simulator::SaveFor(Operation operation, LockedState& locked) {
   return Save(locked);
 }
 
-std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operation, std::optional<std::int32_t> uid) {
+std::variant<LockedState, Simulator::Outcome> Simulator::Begin(Operation operation, const ForceScope& call) {
   auto loaded = Load();
   if (const auto* error = std::get_if<ErrorCode>(&loaded)) return Outcome(*error);
   LockedState& locked = std::get<LockedState>(loaded);
-  if (const auto forced = locked.state.ForcedResult(operation, uid)) return Outcome(*forced, {}, true);
+  if (const auto forced = locked.state.ForcedResult(operation, call)) return Outcome(*forced, {}, true);
   return std::move(locked);
 }
 
 Simulator::Outcome Simulator::DoFind() {
-  auto begun = Begin(Operation::TSK_Find, std::nullopt);
+  auto begun = Begin(Operation::TSK_Find, {});
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   LockedState& locked = std::get<LockedState>(begun);
   if (!SaveFor(Operation::TSK_Find, locked)) return ErrorCode::StateNotSaved;
@@ -74,7 +74,7 @@ Simulator::Outcome Simulator::DoFind() {
 }
 
 Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
-  auto begun = Begin(Operation::TSK_Open, uid);
+  auto begun = Begin(Operation::TSK_Open, {.uid = uid});
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (mode != 1) return ErrorCode::BadMode;
   if (hardwareId == nullptr) return ErrorCode::NullPointer;
@@ -89,7 +89,7 @@ Simulator::Outcome Simulator::DoOpen(std::int32_t mode, std::int32_t uid, std::i
 }
 
 Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
-  auto begun = Begin(Operation::TSK_Close, handles_.UidOf(handle));
+  auto begun = Begin(Operation::TSK_Close, {.uid = handles_.UidOf(handle)});
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (!handles_.UidOf(handle)) return ErrorCode::BadHandle;
   if (!SaveFor(Operation::TSK_Close, std::get<LockedState>(begun))) return ErrorCode::StateNotSaved;
@@ -99,7 +99,7 @@ Simulator::Outcome Simulator::DoClose(std::int32_t handle) {
 
 Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, const char* text) {
   const auto uid = handles_.UidOf(handle);
-  auto begun = Begin(Operation::TSK_Write, uid);
+  auto begun = Begin(Operation::TSK_Write, {.uid = uid});
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, text)) return *error;
   const std::size_t length = BoundedLength(text, kBlockSize + 1);
@@ -114,7 +114,7 @@ Simulator::Outcome Simulator::DoWrite(std::int32_t handle, std::int32_t block, c
 
 Simulator::Outcome Simulator::DoRead(std::int32_t handle, std::int32_t block, char* buffer) {
   const auto uid = handles_.UidOf(handle);
-  auto begun = Begin(Operation::TSK_Read, uid);
+  auto begun = Begin(Operation::TSK_Read, {.uid = uid});
   if (const auto* ended = std::get_if<Outcome>(&begun)) return *ended;
   if (const auto error = CheckBlockArguments(uid, block, buffer)) return *error;
   LockedState& locked = std::get<LockedState>(begun);

@@ -17,11 +17,10 @@ std::optional<std::int32_t> State::ForcedResult(Operation operation) const {
   return forced[static_cast<std::size_t>(operation)];
 }
 
-std::optional<std::int32_t> State::ForcedResult(Operation operation, std::optional<std::int32_t> uid) const {
+std::optional<std::int32_t> State::ForcedResult(Operation operation, const ForceScope& call) const {
   if (const auto all = ForcedResult(operation)) return all;
-  if (!uid) return std::nullopt;
-  for (const DongleForce& force : dongleForced) {
-    if (force.operation == operation && force.uid == *uid) return force.result;
+  for (const ScopedForce& force : scopedForces) {
+    if (force.operation == operation && force.scope.Covers(call)) return force.result;
   }
   return std::nullopt;
 }

@@ -50,28 +50,39 @@ struct Dongle {
   friend bool operator==(const Dongle&, const Dongle&) = default;
 };
 
-// "force <operation> <result> uid=<UID>": forced only for the calls on that dongle.
-struct DongleForce {
+// What a "force" line names after its result ("uid=<UID>": the calls on that dongle), and what a
+// call is about (no UID for Find, nor for a handle that is not open). Matched here field by field.
+struct ForceScope {
+  std::optional<std::int32_t> uid = std::nullopt;
+
+  // Whether a force of this scope covers the call: each field it names is the call's.
+  bool Covers(const ForceScope& call) const { return !uid || uid == call.uid; }
+
+  friend bool operator==(const ForceScope&, const ForceScope&) = default;
+};
+
+// A force that names a scope; one that names none is in State::forced.
+struct ScopedForce {
   Operation operation = Operation::TSK_Open;
-  std::int32_t uid = 0;
+  ForceScope scope;
   std::int32_t result = 0;
 
-  friend bool operator==(const DongleForce&, const DongleForce&) = default;
+  friend bool operator==(const ScopedForce&, const ScopedForce&) = default;
 };
 
 // Everything the state file holds: the attached dongles and the forced results.
 struct State {
   std::vector<Dongle> dongles;
   std::array<std::optional<std::int32_t>, kOperationCount> forced;
-  std::vector<DongleForce> dongleForced;
+  std::vector<ScopedForce> scopedForces;
   // Where the next plug without --hid starts counting; none: kFirstPluggedHardwareId.
   std::optional<std::int32_t> nextHardwareId;
 
   Dongle* FindDongle(std::int32_t uid);
   const Dongle* FindDongle(std::int32_t uid) const;
   std::optional<std::int32_t> ForcedResult(Operation operation) const;
-  // The force for every call first, then one for this call's dongle (if it has one).
-  std::optional<std::int32_t> ForcedResult(Operation operation, std::optional<std::int32_t> uid) const;
+  // The force for every call first, then the first scoped one that covers the call.
+  std::optional<std::int32_t> ForcedResult(Operation operation, const ForceScope& call) const;
 
   friend bool operator==(const State&, const State&) = default;
 };

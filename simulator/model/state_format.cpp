@@ -61,11 +61,16 @@ std::optional<Operation> OperationNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// "find|open|..." for the force line's syntax.
-std::string OperationNames(std::string_view separator) {
+// "find\|open\|..." for the force line's syntax in a Markdown table.
+std::string OperationNames() {
   std::string names;
-  for (std::size_t i = 0; i < kOperationCount; ++i) names += (i == 0 ? "" : std::string(separator)) + OperationName(i);
+  for (std::size_t i = 0; i < kOperationCount; ++i) names += (i == 0 ? "" : "\\|") + OperationName(i);
   return names;
+}
+
+// " uid=7": a force's scope as the fields after its result.
+std::string ScopeFields(const ForceScope& scope) {
+  return scope.uid ? " uid=" + std::to_string(*scope.uid) : std::string();
 }
 
 class Parser;
@@ -94,7 +99,9 @@ class Parser {
       return "expected the header line '" + std::string(kStateHeader) + "' first";
     }
     for (const Statement& statement : Statements()) {
-      if (statement.parse != nullptr && statement.keyword == keyword) return (this->*statement.parse)(fields);
+      if (statement.parse == nullptr || statement.keyword != keyword) continue;
+      syntax_ = statement.doc.syntax;
+      return (this->*statement.parse)(fields);
     }
     return "unknown keyword '" + std::string(keyword) + "'";
   }
@@ -113,10 +120,10 @@ class Parser {
   State Take() { return std::move(state_); }
 
   std::string ParseDongle(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 3) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
+    if (fields.size() != 3) return Usage();
     const auto uidText = ValueOf(fields[1], "uid");
     const auto hidText = ValueOf(fields[2], "hid");
-    if (!uidText || !hidText) return "expected 'dongle uid=<UID> hid=<hardware ID>'";
+    if (!uidText || !hidText) return Usage();
     const auto uid = ParseInt32Pattern(*uidText);
     if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
     const auto hid = ParseInt32Pattern(*hidText);
@@ -132,8 +139,7 @@ class Parser {
 
   std::string ParseBlock(const std::vector<std::string_view>& fields) {
     if (!lastIsExplicitDongle_) return "'block' must follow a 'dongle' line";
-    if (fields.size() < 2 || fields.size() > 3)
-      return "expected 'block <0.." TSK_TEXT(TSK_LAST_BLOCK) "> [<hex bytes>]'";
+    if (fields.size() < 2 || fields.size() > 3) return Usage();
     const auto index = ParseNumber<unsigned>(fields[1], 10);
     if (!index || *index >= kBlockCount) return "block index must be 0.." TSK_TEXT(TSK_LAST_BLOCK);
     if (blocksSeen_[*index]) return "block " + std::to_string(*index) + " given twice";
@@ -146,7 +152,7 @@ class Parser {
   }
 
   std::string ParseAttach(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 2) return "expected 'attach <count>'";
+    if (fields.size() != 2) return Usage();
     const auto count = ParseNumber<int>(fields[1], 10);
     if (!count || *count < 0 || *count > kMaxGeneratedDongles) {
       return "attach count must be 0.." + std::to_string(kMaxGeneratedDongles);
@@ -162,8 +168,7 @@ class Parser {
   }
 
   std::string ParseForce(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 3 && fields.size() != 4)
-      return "expected 'force <" + OperationNames("|") + "> <result> [uid=<UID>]'";
+    if (fields.size() != 3 && fields.size() != 4) return Usage();
     const auto operation = OperationNamed(fields[1]);
     if (!operation) return "unknown operation '" + std::string(fields[1]) + "'";
     const auto result = ParseInt32Pattern(fields[2]);
@@ -171,16 +176,17 @@ class Parser {
     lastIsExplicitDongle_ = false;
     if (fields.size() == 4) {
       const auto uidText = ValueOf(fields[3], "uid");
-      if (!uidText) return "expected 'uid=<UID>' after the result";
+      if (!uidText) return Usage();
       const auto uid = ParseInt32Pattern(*uidText);
       if (!uid) return "UID '" + std::string(*uidText) + "' is no 32-bit number";
       if (*operation == Operation::TSK_Find) return "'find' concerns no single dongle";
-      for (const DongleForce& force : state_.dongleForced) {
-        if (force.operation == *operation && force.uid == *uid) {
-          return "operation '" + std::string(fields[1]) + "' forced twice for UID " + std::to_string(*uid);
+      const ScopedForce added{*operation, {.uid = *uid}, *result};
+      for (const ScopedForce& force : state_.scopedForces) {
+        if (force.operation == added.operation && force.scope == added.scope) {
+          return "operation '" + std::string(fields[1]) + "' forced twice for" + ScopeFields(added.scope);
         }
       }
-      state_.dongleForced.push_back({*operation, *uid, *result});
+      state_.scopedForces.push_back(added);
       return {};
     }
     auto& slot = state_.forced[static_cast<std::size_t>(*operation)];
@@ -190,7 +196,7 @@ class Parser {
   }
 
   std::string ParseNextHid(const std::vector<std::string_view>& fields) {
-    if (fields.size() != 2) return "expected 'next-hid <hardware ID>'";
+    if (fields.size() != 2) return Usage();
     const auto hid = ParseInt32Pattern(fields[1]);
     if (!hid) return "hardware ID '" + std::string(fields[1]) + "' is no 32-bit number";
     if (state_.nextHardwareId) return "'next-hid' given twice";
@@ -200,7 +206,17 @@ class Parser {
   }
 
  private:
+  // "expected 'attach <0..100>'": the statement's syntax as simulator/README.md's table has it, unmarked.
+  std::string Usage() const {
+    std::string plain;
+    for (const char c : syntax_) {
+      if (c != '`' && c != '\\') plain += c;
+    }
+    return "expected '" + plain + "'";
+  }
+
   State state_;
+  std::string_view syntax_;  // of the statement being read
   bool headerSeen_ = false;
   bool lastIsExplicitDongle_ = false;
   std::array<bool, kBlockCount> blocksSeen_{};
@@ -215,9 +231,9 @@ void FormatForces(const State& state, std::string& text) {
   for (std::size_t i = 0; i < kOperationCount; ++i) {
     if (state.forced[i]) text += "force " + OperationName(i) + ' ' + std::to_string(*state.forced[i]) + '\n';
   }
-  for (const DongleForce& force : state.dongleForced) {
+  for (const ScopedForce& force : state.scopedForces) {
     text += "force " + OperationName(static_cast<std::size_t>(force.operation)) + ' ' + std::to_string(force.result) +
-            " uid=" + std::to_string(force.uid) + '\n';
+            ScopeFields(force.scope) + '\n';
   }
 }
 
@@ -244,7 +260,7 @@ const std::vector<Statement>& Statements() {
       {"force",
        &Parser::ParseForce,
        FormatForces,
-       {"`force <" + OperationNames("\\|") + "> <32-bit> [uid=<32-bit>]`",
+       {"`force <" + OperationNames() + "> <32-bit> [uid=<32-bit>]`",
         "fault injection, see below; at most once per operation, and once per operation and UID",
         "force write -10\nforce find 3\nforce read 0 uid=7\n"}},
       {"next-hid",

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_file_system.h"
 #include "model/simulator.h"
-#include "tests/entry_points_listed.h"
+#include "model/state_format.h"
 
 namespace tessik::sim {
 namespace {
@@ -21,18 +20,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// "find|open|...": the entry points after "TSK_" in lower case, as a force line names them.
-std::string ForceWords() {
-  std::string words;
-  for (const listed::EntryPoint& entry : listed::kEntryPoints) {
-    words += words.empty() ? "" : "|";
-    for (const char c : entry.name.substr(std::string_view("TSK_").size())) {
-      words.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-  }
-  return words;
 }
 
 class JournalTest : public ::testing::Test {
@@ -84,16 +71,18 @@ TEST_F(JournalTest, OneLinePerCallWithArgumentsResultAndOutputs) {
             }));
 }
 
+// The note carries the parser's reason as it gives it (its wording is the state format's tests' concern).
 TEST_F(JournalTest, ForcedResultsAndRejectedFilesAreMarked) {
   files.files["s.txt"] = "tessik-sim-state 1\nforce find -5\n";
   sim.Find();
-  files.files["s.txt"] = "tessik-sim-state 1\nforce find\n";
+  const std::string broken = "tessik-sim-state 1\nforce find\n";
+  files.files["s.txt"] = broken;
   sim.Find();
+  const std::string reason = ParseState(broken).error;
+  ASSERT_EQ(reason.rfind("line 2: ", 0), 0u) << reason;
   EXPECT_EQ(JournalLines(), (std::vector<std::string>{
                                 "TSK_Find pid=7 -> -5 forced=yes",
-                                "note pid=7 message=state file s.txt is invalid and left unchanged: line 2: "
-                                "expected 'force <" +
-                                    ForceWords() + "> <result> [uid=<UID>]'",
+                                "note pid=7 message=state file s.txt is invalid and left unchanged: " + reason,
                                 "TSK_Find pid=7 -> -9 error=StateCorrupt",
                             }));
 }

@@ -27,6 +27,7 @@ constexpr std::int32_t Code(ErrorCode error) { return ToResult(error); }
 
 const std::string kStatePath = "state/state.txt";
 const std::string kLogPath = "log.txt";
+// State files written out, as people and other programs write them by hand.
 const std::string kHeader = "tessik-sim-state 1\n";
 const std::string kOneDongle = kHeader + "dongle uid=-1163005939 hid=12648430\n";
 
@@ -852,10 +853,8 @@ TEST_F(SimulatorTest, AForceForOneDongleLeavesTheOthersAlone) {
   std::vector<char> buffer(kReadBufferSize, '\x5A');
   EXPECT_EQ(sim.Read(handle, 0, buffer.data()), 0);
   EXPECT_EQ(buffer, std::vector<char>(kReadBufferSize, '\x5A')) << "a forced read fills nothing in";
-  // Saved in canonical form, the forces kept with their dongle.
-  EXPECT_EQ(StateText(), std::string("# Tessik simulator state; rewritten on every save, comments are not kept.\n"
-                                     "# Format: simulator/README.md\n") +
-                             kHeader +
+  // Saved in canonical form, the forces kept with their dongle (after the comments and header of an empty state).
+  EXPECT_EQ(StateText(), FormatState(State{}) +
                              "force read 0 uid=2\nforce open -9 uid=1\n"
                              "dongle uid=1 hid=1001\ndongle uid=2 hid=1002\nblock 0 6E6577\n");
   EXPECT_EQ(sim.Close(handle), 0);

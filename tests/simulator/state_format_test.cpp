@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sstream>
 #include <string>
 
 #include "case_name.h"
@@ -115,6 +116,7 @@ TEST_P(ParseInvalid, IsRejectedWithTheLineAndReason) {
   EXPECT_NE(parsed.error.find(GetParam().error), std::string::npos) << parsed.error;
 }
 
+// Written out, as the state files people and other programs write by hand are.
 const std::string kHeader = "tessik-sim-state 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,6 +162,7 @@ TEST(StateFormat, FormattedStateParsesBackIdentically) {
   State state;
   state.forced[static_cast<std::size_t>(Operation::TSK_Write)] = INT32_MIN;
   state.forced[static_cast<std::size_t>(Operation::TSK_Find)] = 3;
+  state.scopedForces = {{Operation::TSK_Read, {.uid = INT32_MIN}, INT32_MAX}, {Operation::TSK_Read, {.uid = -1}, 0}};
   Dongle every = MakeDongle(INT32_MIN, INT32_MAX);
   std::string allBytes;
   for (int value = 0; value < 256; ++value) allBytes.push_back(static_cast<char>(value));
@@ -185,6 +188,61 @@ TEST(StateFormat, EveryKindOfStatementIsWrittenBackAsRead) {
     const ParseResult reread = ParseState(saved);
     ASSERT_TRUE(reread.state.has_value()) << statement.syntax << ": " << reread.error << "\n" << saved;
     EXPECT_EQ(*reread.state, *parsed.state) << statement.syntax << " was saved as\n" << saved;
+  }
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+// Every field of every statement is checked: each line of a statement's example with one field spoilt,
+// with a field too many or with its keyword alone is rejected on that line, the keyword alone with the
+// syntax the table shows. So a statement or field added to the table is checked here without cases of its own.
+TEST(StateFormat, EveryFieldOfEveryStatementIsChecked) {
+  for (const StatementDoc& statement : StateStatements()) {
+    const std::vector<std::string> lines = Split(statement.example, '\n');
+    bool checked = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      const std::vector<std::string> fields = Split(lines[n], ' ');
+      const std::string keyword = fields[0];
+      if (statement.syntax.rfind("`" + keyword + " ", 0) != 0) continue;  // an earlier line it needs
+      checked = true;
+      std::vector<std::string> spoilt;
+      for (std::size_t i = 1; i < fields.size(); ++i) {
+        std::vector<std::string> changed = fields;
+        const std::size_t equals = changed[i].find('=');
+        changed[i] = (equals == std::string::npos ? "" : changed[i].substr(0, equals + 1)) + "x";
+        spoilt.push_back(Joined(changed, " "));
+      }
+      spoilt.push_back(lines[n] + " x");
+      const std::string where = "line " + std::to_string(n + 2) + ": ";
+      for (const std::string& line : spoilt) {
+        std::vector<std::string> changed = lines;
+        changed[n] = line;
+        const ParseResult parsed = ParseState(kHeader + Joined(changed, "\n") + "\n");
+        EXPECT_FALSE(parsed.state.has_value()) << line;
+        EXPECT_EQ(parsed.error.rfind(where, 0), 0u) << line << ": " << parsed.error;
+      }
+      std::string syntax;
+      for (const char c : statement.syntax) {
+        if (c != '`' && c != '\\') syntax += c;
+      }
+      std::vector<std::string> alone = lines;
+      alone[n] = keyword;
+      EXPECT_EQ(ParseState(kHeader + Joined(alone, "\n")).error, where + "expected '" + syntax + "'");
+    }
+    EXPECT_TRUE(checked || lines.empty()) << statement.syntax << ": no line of the example uses it";
   }
 }
 
