@@ -1,5 +1,6 @@
 #include "console/station_command.h"
 
+#include "console/command_line.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/station_output.h"
@@ -9,23 +10,8 @@
 #include "station/station.h"
 #include "station/station_record.h"
 
-std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds) {
-  if (seconds.empty() || seconds.size() > 7) return std::nullopt;
-  std::int64_t value = 0;
-  for (const wchar_t c : seconds) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  if (value > kMaxWaitSeconds) return std::nullopt;
-  return value * 1000;
-}
-
 std::vector<std::wstring> StationProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
   std::vector<std::wstring> problems = BatchProblems(arguments, file, codePage);
-  if (!arguments.wait.empty() && !WaitMilliseconds(arguments.wait)) {
-    problems.push_back(L"--wait: '" + arguments.wait + L"' is not a number of seconds from 0 to " +
-                       std::to_wstring(kMaxWaitSeconds));
-  }
   if (!problems.empty()) return problems;
   if (!ReadRecord(arguments.record, file.rows, problems)) return problems;
   std::wstring whyNot;
@@ -57,10 +43,11 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
       output.Result(JsonObject().Add(L"command", L"station").Add(L"ok", false).Add(L"message", message).Text());
     return ExitCode::ResultLost;
   }
+  const std::optional<std::int64_t> wait = CountOf(arguments, L"--wait");
   const Station station{.rows = file.rows,
                         .record = opened->parsed.record,
                         .columns = opened->parsed.columns,
                         .codePage = codePage,
-                        .waitMilliseconds = arguments.wait.empty() ? std::nullopt : WaitMilliseconds(arguments.wait)};
+                        .waitMilliseconds = wait ? std::optional(*wait * 1000) : std::nullopt};
   return RunStation(station, *opened->file, clock, view);
 }
