@@ -103,7 +103,7 @@ void ReadOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t bloc
 
 std::string BlockBytes(std::wstring_view text, unsigned codePage) {
   std::string bytes = ToLibraryText(text, codePage);
-  // A multibyte code page can make 255 characters longer than any read gives back.
+  // The text limit counts characters; in a multibyte code page they may need more bytes than a read gives back.
   constexpr std::size_t kReadableBytes = kReadBufferSize - 1;
   if (bytes.size() > kReadableBytes) {
     throw EEncodingError(L"The text needs " + Decimal(static_cast<std::uint32_t>(bytes.size())) +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ struct Arguments : StationOptions {
   std::wstring text;           // write: the text, unless textFromInput
   bool textFromInput = false;  // --text -: one line from standard input
   std::wstring file;           // batch, station
-  std::wstring wait;           // station: --wait SECONDS as typed, or empty
+  // The options given that have no member of their own (the counts, read with CountOf), by
+  // name, as typed.
+  std::map<std::wstring, std::wstring> values;
   bool hex = false;
   bool json = false;
   bool verify = true;

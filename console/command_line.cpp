@@ -1,6 +1,7 @@
 #include "console/command_line.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "console/tessik_commands.h"
@@ -12,7 +13,7 @@ bool IsHelp(const std::wstring& word) { return word == L"--help" || word == L"-h
 
 bool IsVersion(const std::wstring& word) { return word == L"--version" || word == L"-V"; }
 
-const Option* OptionNamed(const std::vector<Option>& options, const std::wstring& name) {
+const Option* OptionNamed(const std::vector<Option>& options, std::wstring_view name) {
   const auto found = std::find_if(options.begin(), options.end(), [&name](const Option& o) {
     return name == o.name || (o.shortName != nullptr && name == o.shortName);
   });
@@ -25,6 +26,7 @@ void Apply(const std::vector<Option>& options, const GivenOptions& given, Argume
     const auto found = given.find(o.name);
     if (found == given.end()) continue;
     if (o.value != nullptr) arguments.*o.value = found->second;
+    else if (o.hasValue) arguments.values[o.name] = found->second;
     if (o.flag != nullptr) arguments.*o.flag = o.flagValue;
   }
 }
@@ -32,6 +34,18 @@ void Apply(const std::vector<Option>& options, const GivenOptions& given, Argume
 // Adds "where: problem" unless problem is empty.
 void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
   if (!problem.empty()) problems.push_back(where + L": " + problem);
+}
+
+// A count as typed: digits only, from 0 to most.
+std::optional<std::int64_t> CountValue(const std::wstring& typed, const Count& count) {
+  if (typed.empty() || typed.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (const wchar_t c : typed) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+  }
+  if (value > count.most) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -155,8 +169,21 @@ std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned co
   std::vector<std::wstring> problems;
   for (const Option& o : arguments.command->options) {
     if (o.check != nullptr && o.value != nullptr) Note(problems, o.name, o.check(arguments.*o.value, codePage));
+    const auto typed = arguments.values.find(o.name);
+    if (o.count && typed != arguments.values.end() && !CountValue(typed->second, *o.count)) {
+      Note(problems, o.name,
+           L"'" + typed->second + L"' is not a whole number from 0 to " + std::to_wstring(o.count->most));
+    }
   }
   return problems;
+}
+
+std::optional<std::int64_t> CountOf(const Arguments& arguments, std::wstring_view name) {
+  const Option* const option = arguments.command ? OptionNamed(arguments.command->options, name) : nullptr;
+  if (!option || !option->count) throw std::logic_error("the command has no such count");
+  const auto typed = arguments.values.find(option->name);
+  if (typed == arguments.values.end()) return option->count->byDefault;
+  return CountValue(typed->second, *option->count);
 }
 
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {

@@ -1,5 +1,6 @@
 #include "console/station_command.h"
 
+#include "console/command_line.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/station_output.h"
@@ -9,23 +10,8 @@
 #include "station/station.h"
 #include "station/station_record.h"
 
-std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds) {
-  if (seconds.empty() || seconds.size() > 7) return std::nullopt;
-  std::int64_t value = 0;
-  for (const wchar_t c : seconds) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  if (value > kMaxWaitSeconds) return std::nullopt;
-  return value * 1000;
-}
-
 std::vector<std::wstring> StationProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {
   std::vector<std::wstring> problems = BatchProblems(arguments, file, codePage);
-  if (!arguments.wait.empty() && !WaitMilliseconds(arguments.wait)) {
-    problems.push_back(L"--wait: '" + arguments.wait + L"' is not a number of seconds from 0 to " +
-                       std::to_wstring(kMaxWaitSeconds));
-  }
   if (!problems.empty()) return problems;
   if (!ReadRecord(arguments.record, file.rows, problems)) return problems;
   std::wstring whyNot;
@@ -33,6 +19,11 @@ std::vector<std::wstring> StationProblems(const Arguments& arguments, const Pars
     problems.push_back(L"can not write the record " + arguments.record + L": " + whyNot);
   }
   return problems;
+}
+
+std::optional<std::int64_t> WaitMilliseconds(const Arguments& arguments) {
+  const std::optional<std::int64_t> seconds = CountOf(arguments, L"--wait");
+  return seconds ? std::optional(*seconds * 1000) : std::nullopt;
 }
 
 ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output) {
@@ -62,6 +53,6 @@ ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& fi
                         .columns = opened->parsed.columns,
                         .codePage = codePage,
                         .options = arguments,
-                        .waitMilliseconds = WaitMilliseconds(arguments.wait)};
+                        .waitMilliseconds = WaitMilliseconds(arguments)};
   return RunStation(station, *opened->file, clock, view);
 }

@@ -13,12 +13,11 @@
 
 class Output;
 
-// --wait SECONDS in milliseconds; nothing when it is not a whole number from 0 to kMaxWait.
-inline constexpr std::int64_t kMaxWaitSeconds = 7 * 24 * 3600;
-std::optional<std::int64_t> WaitMilliseconds(const std::wstring& seconds);
-
-// The file's rows as a batch checks them, --wait, and the record: readable, its lines
-// valid and made from this file, and writable.
+// The file's rows as a batch checks them, and the record: readable, its lines valid and
+// made from this file, and writable.
 std::vector<std::wstring> StationProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
+
+// --wait SECONDS in milliseconds; none: until stopped.
+std::optional<std::int64_t> WaitMilliseconds(const Arguments& arguments);
 
 ExitCode RunStationCommand(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);

@@ -232,13 +232,9 @@ std::vector<TessikCommand> Table() {
                     .placeholder = L"RECORD",
                     .help = L"the record of every dongle written or tried, CSV, appended to",
                     .value = &Arguments::record},
-                   {.name = L"--wait",
-                    .hasValue = true,
-                    .required = false,
-                    .placeholder = L"SECONDS",
-                    .help = L"ends the station after that long without a dongle to work on (exit 1 with rows left)",
-                    .range = L"0 to " + std::to_wstring(kMaxWaitSeconds),
-                    .value = &Arguments::wait}},
+                   CountOption(L"--wait", L"SECONDS",
+                               L"ends the station after that long without a dongle to work on (exit 1 with rows left)",
+                               {.most = 7 * 24 * 3600})},  // a week
        .operands = L"FILE",
        .summary = L"writes the rows into one dongle after another, each in RECORD",
        .about = L"Writes the rows of the CSV file FILE (as batch takes it) one dongle at a time, through one\n"
@@ -324,6 +320,18 @@ const std::vector<Option>& CommonOptions() {
       }(),
   };
   return options;
+}
+
+Option CountOption(const wchar_t* name, const wchar_t* placeholder, std::wstring help, Count count) {
+  std::wstring range = L"0 to " + std::to_wstring(count.most);
+  if (count.byDefault) range += L", by default " + std::to_wstring(*count.byDefault);
+  return {.name = name,
+          .hasValue = true,
+          .required = false,
+          .placeholder = placeholder,
+          .help = std::move(help),
+          .range = std::move(range),
+          .count = count};
 }
 
 std::wstring SynopsisOf(const TessikCommand& command) {

@@ -5,7 +5,9 @@
 // runner, with an option for each prompt it asks.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,12 @@
 #include "console/arguments.h"
 
 class Output;
+
+// A count's values: a whole number from 0 to most; byDefault when the option is not given.
+struct Count {
+  std::int64_t most;
+  std::optional<std::int64_t> byDefault = std::nullopt;
+};
 
 // An option of a command, one row that the parser, the check before the library is
 // loaded, the synopsis, the usage line and the help are all read from. A value is given
@@ -36,7 +44,12 @@ struct Option {
   const wchar_t* shortName = nullptr;  // -q
   // Not required, since the value may come after -- instead, but shown as if it were.
   bool orAfterDashes = false;
+  std::optional<Count> count = std::nullopt;  // see CountOption
 };
+
+// An option whose value is a count, --wait SECONDS: its range in the help and its check
+// come from count, its value from CountOf.
+Option CountOption(const wchar_t* name, const wchar_t* placeholder, std::wstring help, Count count);
 
 // The options every command takes, also before the command's word.
 const std::vector<Option>& CommonOptions();

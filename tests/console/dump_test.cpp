@@ -213,7 +213,8 @@ TEST_F(Dump, SaysWhichBlocksItDumpedInHexAndWhy) {
                        L"tessik: block 1: the text holds a line break; dumped as its bytes in hex"),
             1);
   EXPECT_EQ(std::count(output.log.begin(), output.log.end(),
-                       L"tessik: block 3: the text has 256 characters; at most 255 fit; dumped as its bytes in hex"),
+                       L"tessik: block 3: the text has " + std::to_wstring(kTextLimit + 1) + L" characters; at most " +
+                           std::to_wstring(kTextLimit) + L" fit; dumped as its bytes in hex"),
             1);
   arguments.json = true;
   RecordingOutput json;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/command_line.h"
@@ -343,17 +344,22 @@ TEST(JoinedReasons, LeaveOutTheFullStopBeforeTheNext) {
             L"--block: '7q' is not a valid integer value.");
 }
 
-TEST(UsageProblems, RefuseMoreBytesThanAReadGivesBack) {
+// The longest text of hiragana, three bytes each in UTF-8 and two in code page 932: refused
+// where that is more than the 512 bytes a block gives back.
+TEST(UsageProblems, RefuseTheLongestTextWhereItNeedsMoreBytesThanAReadGivesBack) {
   if (AnsiCodePage() == kLatin1CodePage) GTEST_SKIP() << "the native model knows ISO 8859-1 only";
   Arguments arguments;
   arguments.command = TessikCommandOf(L"write");
   arguments.uid = L"1";
   arguments.block = L"0";
   for (std::size_t i = 0; i < kTextLimit; ++i) arguments.text += L"\u3042";
-  EXPECT_EQ(UsageProblems(arguments, {}, 65001),
-            std::vector<std::wstring>{L"--text: The text needs 765 bytes in code page 65001, more than the 512 a block "
-                                      L"gives back; nothing was written to the dongle."});
-  EXPECT_EQ(UsageProblems(arguments, {}, 932), std::vector<std::wstring>{});
+  for (const auto& [codePage, bytes] : {std::pair{65001u, 3 * kTextLimit}, std::pair{932u, 2 * kTextLimit}}) {
+    const std::vector<std::wstring> refused = {L"--text: The text needs " + std::to_wstring(bytes) +
+                                               L" bytes in code page " + std::to_wstring(codePage) +
+                                               L", more than the 512 a block gives back; nothing was written to "
+                                               L"the dongle."};
+    EXPECT_EQ(UsageProblems(arguments, {}, codePage), bytes > 512 ? refused : std::vector<std::wstring>{}) << codePage;
+  }
 }
 
 // The JSON a script reads from each command, every field of it, on each kind of path.

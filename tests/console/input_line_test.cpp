@@ -81,25 +81,25 @@ TEST_P(InputLineTest, GivesTheLineOrNoText) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandardInput, InputLineTest,
-    testing::Values(LineCase{"EmptyPipe", InputKind::Pipe, "", L"", std::nullopt, L"ended before any text"},
-                    LineCase{"BomOnly", InputKind::File, "\xEF\xBB\xBF", L"", std::nullopt, L"ended before any text"},
-                    LineCase{"ALine", InputKind::Pipe, "Zeile \xC3\xBC\r\nnext\n", L"", L"Zeile \u00FC"},
-                    LineCase{"BomThenALine", InputKind::File, "\xEF\xBB\xBFtext\n", L"", L"text"},
-                    LineCase{"LastLineOfAFileWithoutLineEnd", InputKind::File, "tail", L"", L"tail"},
-                    // printf "SN-10"; kill -9 $$ | tessik write --text -
-                    LineCase{"LastLineOfAPipeWithoutLineEnd", InputKind::Pipe, "SN-10", L"", std::nullopt,
-                             L"line 1 has no line end, so the program that wrote it may have stopped half-way"},
-                    LineCase{"AnEmptyLineIsAnEmptyText", InputKind::Pipe, "\r\n", L"", L""},
-                    LineCase{"InvalidUtf8", InputKind::File, "caf\xC3(\n", L"", std::nullopt, L"not valid UTF-8"},
-                    LineCase{"LongerThanAnyText", InputKind::File, std::string(kLongestTextLine + 1, 'x') + "\n", L"",
-                             std::nullopt, L"line 1 is longer than any text can be (more than 1024 bytes)"},
-                    LineCase{"ConsoleLine", InputKind::Console, "", L"typed\r\n", L"typed"},
-                    LineCase{"ConsoleEmptyLine", InputKind::Console, "", L"\r\n", L""},
-                    LineCase{"ConsoleCtrlZ", InputKind::Console, "", L"\x1A\r\n", std::nullopt,
-                             L"ended before any text"},
-                    LineCase{"ConsoleClosed", InputKind::Console, "", L"", std::nullopt, L"ended before any text"},
-                    LineCase{"ConsoleLongerThanAnyText", InputKind::Console, "",
-                             std::wstring(kLongestTextLine + 1, L'x'), std::nullopt, L"longer than any text"}),
+    testing::Values(
+        LineCase{"EmptyPipe", InputKind::Pipe, "", L"", std::nullopt, L"ended before any text"},
+        LineCase{"BomOnly", InputKind::File, "\xEF\xBB\xBF", L"", std::nullopt, L"ended before any text"},
+        LineCase{"ALine", InputKind::Pipe, "Zeile \xC3\xBC\r\nnext\n", L"", L"Zeile \u00FC"},
+        LineCase{"BomThenALine", InputKind::File, "\xEF\xBB\xBFtext\n", L"", L"text"},
+        LineCase{"LastLineOfAFileWithoutLineEnd", InputKind::File, "tail", L"", L"tail"},
+        // printf "SN-10"; kill -9 $$ | tessik write --text -
+        LineCase{"LastLineOfAPipeWithoutLineEnd", InputKind::Pipe, "SN-10", L"", std::nullopt,
+                 L"line 1 has no line end, so the program that wrote it may have stopped half-way"},
+        LineCase{"AnEmptyLineIsAnEmptyText", InputKind::Pipe, "\r\n", L"", L""},
+        LineCase{"InvalidUtf8", InputKind::File, "caf\xC3(\n", L"", std::nullopt, L"not valid UTF-8"},
+        LineCase{"LongerThanAnyText", InputKind::File, std::string(kLongestTextLine + 1, 'x') + "\n", L"", std::nullopt,
+                 L"line 1 is longer than any text can be (more than " + std::to_wstring(kLongestTextLine) + L" bytes)"},
+        LineCase{"ConsoleLine", InputKind::Console, "", L"typed\r\n", L"typed"},
+        LineCase{"ConsoleEmptyLine", InputKind::Console, "", L"\r\n", L""},
+        LineCase{"ConsoleCtrlZ", InputKind::Console, "", L"\x1A\r\n", std::nullopt, L"ended before any text"},
+        LineCase{"ConsoleClosed", InputKind::Console, "", L"", std::nullopt, L"ended before any text"},
+        LineCase{"ConsoleLongerThanAnyText", InputKind::Console, "", std::wstring(kLongestTextLine + 1, L'x'),
+                 std::nullopt, L"longer than any text"}),
     [](const testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
 TEST(InputLine, TheLongestTextOfWidestCharactersFits) {
@@ -151,6 +151,7 @@ TEST_P(InputRowsTest, GivesEveryLineOrSaysWhyNot) {
 
 const std::string kRows = "uid,block,text\r\n1,0,a\r\n2,1,\"b, c\"\r\n";
 const std::string kLongestRow = "1,0,\"" + std::string(kLongestRowLine - 7, 'x') + "\"\r";
+const std::wstring kLongestRowBytes = std::to_wstring(kLongestRowLine);
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, InputRowsTest,
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"LongestRow", InputKind::File, "uid,block,text\n" + kLongestRow + "\n", L"",
                  "uid,block,text\n" + kLongestRow + "\n"},
         RowsCase{"LongerThanAnyRow", InputKind::File, "uid,block,text\n1,0,a\n" + kLongestRow + "x\n", L"",
-                 std::nullopt, L"line 3 is longer than any row can be (more than 3072 bytes)"},
+                 std::nullopt, L"line 3 is longer than any row can be (more than " + kLongestRowBytes + L" bytes)"},
         // In a console's code page "ü" would be one byte that is no UTF-8.
         RowsCase{"Console", InputKind::Console, "", L"uid,block,text\r\n1,0,Gr\u00FC\u00DFe\r\n\x1A\r\n",
                  "uid,block,text\r\n1,0,Gr\xC3\xBC\xC3\x9F"
@@ -172,11 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ConsoleClosed", InputKind::Console, "", L"uid,block,text\r\n1,0,a", "uid,block,text\r\n1,0,a"},
         RowsCase{"ConsoleLongerThanAnyRow", InputKind::Console, "",
                  L"uid,block,text\r\n" + std::wstring(kLongestRowLine + 1, L'x'), std::nullopt,
-                 L"line 2 is longer than any row can be (more than 3072 bytes)"},
+                 L"line 2 is longer than any row can be (more than " + kLongestRowBytes + L" bytes)"},
         // Measured in UTF-8 bytes, as from a file: 2 bytes for each "ü".
         RowsCase{"ConsoleRowOfMoreBytesThanAnyRow", InputKind::Console, "",
                  L"uid,block,text\r\n" + std::wstring(kLongestRowLine / 2 + 1, L'\u00FC') + L"\r\n", std::nullopt,
-                 L"line 2 is longer than any row can be (more than 3072 bytes)"},
+                 L"line 2 is longer than any row can be (more than " + kLongestRowBytes + L" bytes)"},
         RowsCase{"ConsoleLongestRow", InputKind::Console, "",
                  L"uid,block,text\n" + std::wstring(kLongestRow.begin(), kLongestRow.end()) + L"\n",
                  "uid,block,text\n" + kLongestRow + "\n"}),

@@ -472,7 +472,7 @@ PlugRun RunPlugs(const PlugCase& c) {
                         .columns = parsed.columns,
                         .codePage = kLatin1CodePage,
                         .options = given,
-                        .waitMilliseconds = WaitMilliseconds(given.wait)};
+                        .waitMilliseconds = WaitMilliseconds(given)};
   StationOutput console(output, /*json=*/true, /*quiet=*/false);
   SayingsSeen view(console);
   const ExitCode code = RunStation(station, sink, clock, view);

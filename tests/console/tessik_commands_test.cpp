@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/open_dongle.h"
+#include "batch/utf8.h"
 #include "console/command_line.h"
 #include "console/operations.h"
 #include "device/blocks.h"
@@ -167,41 +174,103 @@ TEST(WindowCommandRow, ChecksTheAnswersOfItsPromptsOnly) {
 }
 
 // A new option is one row: the synopsis, the usage line, its help line with its range
-// and the check before the library is loaded all come from it.
-std::wstring CountProblem(const std::wstring& value, unsigned) {
-  return value.find_first_not_of(L"0123456789") == std::wstring::npos ? L"" : L"'" + value + L"' is no count";
-}
-
-TEST(OptionRows, GiveTheSynopsisTheUsageLineTheHelpAndTheCheck) {
+// and the check before the library is loaded all come from it; a count's value too.
+TEST(OptionRows, GiveTheSynopsisTheUsageLineTheHelpTheCheckAndTheValue) {
   TessikCommand row = WindowCommandRow(kPeek);
-  row.options.push_back({.name = L"--retries",
-                         .hasValue = true,
-                         .required = false,
-                         .placeholder = L"N",
-                         .help = L"how often to try again",
-                         .range = L"0 to 9",
-                         .value = &Arguments::file,
-                         .check = CountProblem});
+  row.options.push_back(CountOption(L"--repeat", L"N", L"how often to do it again", {.most = 9, .byDefault = 1}));
+  row.options.push_back(CountOption(L"--pause", L"MS", L"how long to wait in between", {.most = 250}));
   row.options.push_back(
       {.name = L"--dry", .hasValue = false, .required = false, .help = L"opens nothing", .shortName = L"-d"});
-  EXPECT_EQ(SynopsisOf(row), L"--uid UID --block N [--retries N] [--dry]");
+  EXPECT_EQ(SynopsisOf(row), L"--uid UID --block N [--repeat N] [--pause MS] [--dry]");
   const std::wstring help = UsageText(&row);
-  EXPECT_TRUE(help.starts_with(L"Usage: tessik peek --uid UID --block N [--retries N] [--dry] [--json] [--quiet]\n"))
+  EXPECT_TRUE(help.starts_with(
+      L"Usage: tessik peek --uid UID --block N [--repeat N] [--pause MS] [--dry] [--json] [--quiet]\n"))
       << testing::PrintToString(help);
   for (const wchar_t* line : {L"\n  --uid UID    the UID of the dongle to open (a 32-bit integer)\n",
-                              L"\n  --retries N  how often to try again (0 to 9)\n",
+                              L"\n  --repeat N   how often to do it again (0 to 9, by default 1)\n",
+                              L"\n  --pause MS   how long to wait in between (0 to 250)\n",
                               L"\n  -d, --dry    opens nothing\n", L"\n  -q, --quiet  no log lines"}) {
     EXPECT_NE(help.find(line), std::wstring::npos) << testing::PrintToString(std::wstring(line)) << "\n"
                                                    << testing::PrintToString(help);
   }
+
+  // The counts' values as the parser leaves them: the given ones, as typed.
+  struct CountCase {
+    std::map<std::wstring, std::wstring> given;
+    std::vector<std::wstring> problems;
+    std::optional<std::int64_t> repeat = std::nullopt;
+    std::optional<std::int64_t> pause = std::nullopt;
+  };
+  const CountCase cases[] = {
+      {{}, {}, 1, std::nullopt},
+      {{{L"--repeat", L"0"}, {L"--pause", L"250"}}, {}, 0, 250},
+      {{{L"--repeat", L"09"}, {L"--pause", L"0"}}, {}, 9, 0},
+      {{{L"--repeat", L"10"}, {L"--pause", L"251"}},
+       {L"--repeat: '10' is not a whole number from 0 to 9", L"--pause: '251' is not a whole number from 0 to 250"}},
+      {{{L"--repeat", L""}, {L"--pause", L"-1"}},
+       {L"--repeat: '' is not a whole number from 0 to 9", L"--pause: '-1' is not a whole number from 0 to 250"}},
+      {{{L"--repeat", L"3x"}, {L"--pause", L"99999999999999999999"}},
+       {L"--repeat: '3x' is not a whole number from 0 to 9",
+        L"--pause: '99999999999999999999' is not a whole number from 0 to 250"}},
+      {{{L"--repeat", L"+1"}, {L"--pause", L" 1"}},
+       {L"--repeat: '+1' is not a whole number from 0 to 9", L"--pause: ' 1' is not a whole number from 0 to 250"}},
+  };
+  for (const CountCase& c : cases) {
+    Arguments arguments;
+    arguments.command = &row;
+    arguments.uid = L"1";
+    arguments.block = L"x";
+    arguments.values = c.given;
+    std::vector<std::wstring> problems = {L"--block: 'x' is not a valid integer value."};
+    problems.insert(problems.end(), c.problems.begin(), c.problems.end());
+    EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage), problems) << testing::PrintToString(c.given);
+    if (c.problems.empty()) {
+      EXPECT_EQ(CountOf(arguments, L"--repeat"), c.repeat) << testing::PrintToString(c.given);
+      EXPECT_EQ(CountOf(arguments, L"--pause"), c.pause) << testing::PrintToString(c.given);
+    }
+  }
   Arguments arguments;
   arguments.command = &row;
-  arguments.uid = L"1";
-  arguments.block = L"x";
-  arguments.file = L"3x";
-  EXPECT_EQ(UsageProblems(arguments, {}, kLatin1CodePage),
-            (std::vector<std::wstring>{L"--block: 'x' is not a valid integer value.", L"--retries: '3x' is no count"}));
+  EXPECT_THROW(CountOf(arguments, L"--dry"), std::logic_error);
+  EXPECT_THROW(CountOf(arguments, L"--repeats"), std::logic_error);
 }
+
+// A count's value reaches the command by the option's name, in either form.
+TEST(OptionRows, GiveACountItsValueFromTheWords) {
+  const std::vector<std::wstring> station = {L"station", L"rows.csv", L"--record", L"r.csv"};
+  EXPECT_EQ(CountOf(*ParseArguments(station).arguments, L"--wait"), std::nullopt);
+  for (const std::wstring& wait : {std::wstring(L"--wait=5"), std::wstring(L"--wait")}) {
+    std::vector<std::wstring> words = station;
+    words.push_back(wait);
+    if (wait == L"--wait") words.push_back(L"5");
+    const ParsedArguments parsed = ParseArguments(words);
+    ASSERT_TRUE(parsed.arguments) << testing::PrintToString(parsed.error);
+    EXPECT_EQ(parsed.arguments->values, (std::map<std::wstring, std::wstring>{{L"--wait", L"5"}}));
+    EXPECT_EQ(CountOf(*parsed.arguments, L"--wait"), 5);
+  }
+}
+
+#if defined(TESSIK_SOURCE_DIR)
+// The user's guide gives each count's range, and its default, where it names the option, as
+// the help does: "`--wait SECONDS` (0 to 604800)".
+TEST(OptionRows, OfEveryCountHaveTheirRangeInTheGuide) {
+  std::ifstream file(std::string(TESSIK_SOURCE_DIR) + "/docs/tessik.md", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::wstring guide = std::regex_replace(FromUtf8(text.str()).value_or(L""), std::wregex(LR"(\s+)"), L" ");
+  ASSERT_FALSE(guide.empty()) << "docs/tessik.md";
+  std::size_t counts = 0;
+  for (const TessikCommand& command : TessikCommands()) {
+    for (const Option& o : command.options) {
+      if (!o.count) continue;
+      ++counts;
+      const std::wstring stated = L"`" + std::wstring(o.name) + L" " + o.placeholder + L"` (" + o.range + L")";
+      EXPECT_NE(guide.find(stated), std::wstring::npos) << "docs/tessik.md does not say " << ToUtf8(stated);
+    }
+  }
+  EXPECT_GT(counts, 0u) << "no command has a count";
+}
+#endif
 
 TEST(OptionRows, OfEveryCommandAreInItsSynopsisAndHelp) {
   for (const TessikCommand& command : TessikCommands()) {

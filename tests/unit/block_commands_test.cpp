@@ -589,11 +589,12 @@ std::wstring Times(std::size_t n, const std::wstring& piece) {
 }
 
 // The byte counts at the block's end (512, 513) on purpose: the maker's block size, stated
-// apart from kReadBufferSize; the ones from the text limit follow it.
+// apart from kReadBufferSize; the ones from the text limit follow it, and so does whether the
+// longest line of hiragana fits in UTF-8.
 INSTANTIATE_TEST_SUITE_P(
     CodePages, ByteLimitTest,
-    testing::Values(ByteLimitCase{"Utf8LongestLineIsRefused", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,
-                                  false},
+    testing::Values(ByteLimitCase{"Utf8LongestLine", 65001, Times(kTextLimit, kHiragana), 3 * kTextLimit,
+                                  3 * kTextLimit <= 512},
                     ByteLimitCase{"Utf8OneByteOverIsRefused", 65001, Times(171, kHiragana), 513, false},
                     ByteLimitCase{"Utf8ExactlyFullIsWritten", 65001, Times(170, kHiragana) + L"ab", 512, true},
                     ByteLimitCase{"ShiftJisLongestLineFits", 932, Times(kTextLimit, kHiragana), 2 * kTextLimit, true}),

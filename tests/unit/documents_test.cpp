@@ -1,6 +1,6 @@
 // The documents' tables and lists that restate the product's lists (the entry points of
 // device/entry_points.h, the commands of app/commands.h, the record's columns), and the
-// text limit they name, hold to them.
+// text limit and the block's bytes they name, hold to them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -109,10 +109,20 @@ TEST(Documents, NameEachCommandOfTheWindow) {
   }
 }
 
-// The user's guide states the text limit where it says what tessik checks.
+// A document's text with each run of blanks and line ends as one blank, however its lines are wrapped.
+std::string Prose(const std::string& path) { return std::regex_replace(SourceFile(path), std::regex(R"(\s+)"), " "); }
+
+// The user's guides state the text limit and a block's bytes where they say what tessik checks.
 TEST(Documents, StateTheTextLimit) {
-  EXPECT_NE(SourceFile("README.md").find("the text's " + std::to_string(kTextLimit) + " characters"), std::string::npos)
+  EXPECT_NE(Prose("README.md").find("the text's " + std::to_string(kTextLimit) + " characters"), std::string::npos)
       << "README.md names another text limit than " << kTextLimit;
+  const std::string guide = Prose("docs/tessik.md");
+  const std::string bytes = std::to_string(kReadBufferSize - 1);
+  for (const std::string& statement :
+       {"a line break, more than " + std::to_string(kTextLimit) + " characters",
+        "more than " + bytes + " bytes in the system's code page", "at most " + bytes + " bytes and no `00`"}) {
+    EXPECT_NE(guide.find(statement), std::string::npos) << "docs/tessik.md does not say \"" << statement << "\"";
+  }
 }
 
 // The simulator's reference states the block and the read buffer the tool is built for.

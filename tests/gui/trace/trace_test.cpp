@@ -443,14 +443,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "must be a file name beside this library or a full path, not ../Tessik.real.dll"}),
     [](const testing::TestParamInfo<Unloadable>& param) { return std::string(param.param.name); });
 
-// Two tessik.exe batches at once, each traced into the same journal.
+// Two tessik.exe batches at once, each traced into the same journal, of the longest texts.
 TEST(Trace, TwoProcessesIntoOneJournalGiveWholeLines) {
   const fs::path simulator = SimulatorLibrary();
   const TracedTessik first(&simulator);
   const TracedTessik second(&simulator);
   std::string rows = "uid,block,text\n";
   for (int i = 0; i < 40; ++i) {
-    rows += "-1163005939," + std::to_string(i % 5) + ",row " + std::to_string(i) + " " + std::string(200, 'x') + "\n";
+    const std::string text = "row " + std::to_string(i) + " ";
+    rows += "-1163005939," + std::to_string(i % 5) + "," + text + std::string(kTextLimit - text.size(), 'x') + "\n";
   }
   const fs::path shared = first.Folder().Folder().Root() / L"shared.log";
   const ScopedVariable variable(L"TESSIK_TRACE_LOG", shared.wstring());
