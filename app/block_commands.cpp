@@ -22,11 +22,11 @@ struct OpenedBlock {
   std::int32_t index;
 };
 
-// Opens the dongle and asks for the block. Nothing when the command has ended, and then
-// outcome says where; a block that is not an integer raises EConvertError once the dongle
-// is closed again.
-std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo, CommandOutcome& outcome) {
-  auto dongle = OpenDongle(host, echo, outcome);
+// Opens the dongle for the command and asks for the block. Nothing when the command has
+// ended, and then outcome says where; a block that is not an integer raises EConvertError
+// once the dongle is closed again.
+std::optional<OpenedBlock> OpenBlock(CommandHost& host, CommandId command, CommandOutcome& outcome) {
+  auto dongle = OpenDongle(host, CommandOf(command).echo, outcome);
   if (!dongle) return std::nullopt;
   const auto text = Ask(host, Question::Block);
   if (!text) {
@@ -40,7 +40,7 @@ std::optional<OpenedBlock> OpenBlock(CommandHost& host, Echo echo, CommandOutcom
 // The commands' steps. The dongle is closed by the time they return, so that the
 // outcome holds the close's result too.
 void WriteSteps(CommandHost& host, unsigned codePage, CommandOutcome& outcome) {
-  const auto block = OpenBlock(host, Echo::On, outcome);
+  const auto block = OpenBlock(host, CommandId::Write, outcome);
   if (!block) return;
   const auto data = Ask(host, Question::Data);
   if (!data) {
@@ -52,7 +52,7 @@ void WriteSteps(CommandHost& host, unsigned codePage, CommandOutcome& outcome) {
 }
 
 void ReadSteps(CommandHost& host, unsigned codePage, CommandOutcome& outcome) {
-  const auto block = OpenBlock(host, Echo::Off, outcome);
+  const auto block = OpenBlock(host, CommandId::Read, outcome);
   if (block) ReadOpened(host, block->dongle, block->index, codePage, outcome);
 }
 
@@ -82,7 +82,7 @@ void WriteOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t blo
                  CommandOutcome& outcome) {
   const std::int32_t result = TSK_Write(dongle.Handle(), block, bytes.c_str());
   if (result < 0) AddLibraryErrorLine(host, result);
-  else host.AddLogLine(kWriteOkLine);
+  else host.AddLogLine(CommandOf(CommandId::Write).okLine);
   Finished(result, outcome);
   outcome.bytes = std::move(bytes);
 }
@@ -98,7 +98,7 @@ void ReadOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t bloc
   }
   outcome.bytes = TextInReadBuffer(buffer.data());
   outcome.readBuffer.assign(buffer.data(), kReadBufferSize - 1);
-  host.AddLogLine(kDataReadLabel + FromLibraryText(outcome.bytes, codePage));
+  host.AddLogLine(CommandOf(CommandId::Read).okLine + FromLibraryText(outcome.bytes, codePage));
 }
 
 std::string BlockBytes(std::wstring_view text, unsigned codePage) {

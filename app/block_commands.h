@@ -11,8 +11,8 @@
 #include "app/open_dongle.h"
 
 // TSK_Write of bytes into block, and TSK_Read of it, on an open dongle: each logs what the
-// window logs for it ("Write OK", the text read, or the error line) and records the result,
-// the bytes and the buffer in outcome.
+// window logs for it (its command's okLine, a read's text after it, or the error line) and
+// records the result, the bytes and the buffer in outcome.
 void WriteOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t block, std::string bytes,
                  CommandOutcome& outcome);
 void ReadOpened(CommandHost& host, const OpenedDongle& dongle, std::int32_t block, unsigned codePage,

@@ -14,7 +14,7 @@ enum class CommandStep {
   Open,       // TSK_Open failed
   Block,      // the block prompt was cancelled
   Data,       // the data prompt was cancelled
-  Operation,  // TSK_Write or TSK_Read was called: its result says how it went
+  Operation,  // the command's own operation was called: its result says how it went
 };
 
 // Everything the library answered, call by call: empty for a call that was not made.
@@ -22,7 +22,7 @@ struct LibraryAnswers {
   std::optional<std::int32_t> find;
   std::optional<std::int32_t> open;        // the handle, or an error code
   std::optional<std::int32_t> hardwareId;  // what TSK_Open filled in, when it succeeded
-  std::optional<std::int32_t> operation;   // TSK_Write's or TSK_Read's
+  std::optional<std::int32_t> operation;   // the command's own operation's
   std::optional<std::int32_t> close;
 
   bool operator==(const LibraryAnswers&) const = default;
@@ -32,7 +32,8 @@ struct CommandOutcome {
   CommandStep step = CommandStep::Ready;
   // The library result that decided it: TSK_Find's, TSK_Open's or the operation's.
   std::optional<std::int32_t> result = {};
-  // The bytes handed to TSK_Write, or the text TSK_Read gave back (up to its first zero).
+  // The bytes handed to TSK_Write, or the text TSK_Read gave back (up to its first zero);
+  // empty for an operation that moves no text.
   std::string bytes = {};
   // After a read: all bytes of the buffer that can hold text, past the zero too.
   std::string readBuffer = {};

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "app/command_host.h"
 #include "app/command_outcome.h"
+#include "app/open_dongle.h"
+#include "app/texts.h"
 #include "device/head.h"
 
 enum class CommandId { Write, Read };
@@ -43,6 +46,8 @@ struct CommandInfo {
   std::array<const void*, 4> entries;  // the entry table's entries it calls
   const wchar_t* operation;            // the export of its own operation, for messages
   Prompts asks;
+  Echo echo;              // whether it logs the UID as typed, once it is given
+  const wchar_t* okLine;  // logged when its operation succeeds; a read's text follows it
   // What it does, for a usage line, naming the answers UID, N and TEXT.
   const wchar_t* summary;
 };
@@ -55,6 +60,8 @@ inline constexpr CommandInfo kCommands[] = {
      {&TSK_Find, &TSK_Open, &TSK_Write, &TSK_Close},
      L"TSK_Write",
      {.uid = true, .block = true, .data = true},
+     Echo::On,
+     kWriteOkLine,
      L"writes TEXT into block N of dongle UID"},
     {CommandId::Read,
      L"read",
@@ -63,6 +70,8 @@ inline constexpr CommandInfo kCommands[] = {
      {&TSK_Find, &TSK_Open, &TSK_Read, &TSK_Close},
      L"TSK_Read",
      {.uid = true, .block = true},
+     Echo::Off,
+     kDataReadLabel,
      L"prints the block's text"},
 };
 
@@ -77,5 +86,10 @@ constexpr std::size_t PlaceOf(CommandId id) {
 
 constexpr const CommandInfo& CommandOf(CommandId id) { return kCommands[PlaceOf(id)]; }
 
-static_assert(CommandOf(CommandId::Write).id == CommandId::Write && CommandOf(CommandId::Read).id == CommandId::Read,
-              "kCommands in the order of PlaceOf");
+constexpr bool InTheOrderOfPlaceOf() {
+  for (std::size_t place = 0; place < std::size(kCommands); ++place) {
+    if (PlaceOf(kCommands[place].id) != place) return false;
+  }
+  return true;
+}
+static_assert(InTheOrderOfPlaceOf(), "kCommands in the order of PlaceOf");

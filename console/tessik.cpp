@@ -1,4 +1,4 @@
-// tessik.exe: the window's Write and Read for scripts and for initialising many
+// tessik.exe: the window's commands for scripts and for initialising many
 // dongles. The entry point reads the command line, binds the library and runs one command.
 #include <windows.h>
 

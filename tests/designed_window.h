@@ -1,12 +1,16 @@
 // The tool's main window as designed, stated once for the tests and on its own, apart
 // from app/main_form.h: the layout test holds the window to it, so a wrong edit of the
 // design shows; every other test takes the window's class, caption, control ids,
-// captions and bounds from here. Pixels at 96 DPI.
+// captions and bounds from here. Pixels at 96 DPI. The buttons' captions are the list's
+// commands' (app/commands.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
+
+#include "app/commands.h"
 
 namespace designed {
 
@@ -34,10 +38,18 @@ inline constexpr int kFontHeight = -11;
 inline constexpr Control kList{L"ListBox", 101, L"", {5, 10, 580, 303}};
 inline constexpr int kListItemHeight = 13;
 
-// The buttons stand in a row below the log, in creation order after it (z-order, and the
-// order Tab walks), with the ids after the log's: the first at the designer's Button3
-// (Write), the last at its Button4 (Read), any between them with equal gaps.
-inline constexpr std::array kButtonCaptions{L"Write", L"Read"};
+// The buttons stand in a row below the log, one for each command of the list in its order,
+// in creation order after the log (z-order, and the order Tab walks), with the ids after the
+// log's: the first at the designer's Button3, the last at its Button4 (with two commands,
+// Write and Read), any between them with equal gaps.
+inline constexpr auto kButtonCaptions = [] {
+  std::array<const wchar_t*, std::size(kCommands)> captions{};
+  for (std::size_t i = 0; i < captions.size(); ++i) captions[i] = kCommands[i].caption;
+  return captions;
+}();
+static_assert(kButtonCaptions.size() >= 2 && std::wstring_view(kButtonCaptions[0]) == L"Write" &&
+                  std::wstring_view(kButtonCaptions[1]) == L"Read",
+              "the designer's Button3 and Button4");
 inline constexpr Box kFirstButton{240, 328, 75, 25};
 inline constexpr Box kLastButton{456, 328, 75, 25};
 

@@ -22,6 +22,22 @@ struct EntryPoint {
 inline constexpr std::array kEntryPoints{TSK_ENTRY_POINTS(TSK_LISTED_ENTRY_POINT)};
 #undef TSK_LISTED_ENTRY_POINT
 
+// The place in the list of the entry of that name; the list's size for none.
+constexpr std::size_t PlaceOf(std::string_view name) {
+  std::size_t place = 0;
+  while (place < kEntryPoints.size() && kEntryPoints[place].name != name) ++place;
+  return place;
+}
+
+// An entry point's name as a test writes it, held to the list there: a misspelt one
+// does not compile.
+struct Named {
+  consteval Named(const char* name) : place(PlaceOf(name)) {
+    if (place == kEntryPoints.size()) throw "no entry point of that name";
+  }
+  std::size_t place;
+};
+
 constexpr bool TakesHandle(std::string_view name) {
   for (const EntryPoint& entry : kEntryPoints) {
     if (entry.name == name) return entry.takesHandle;

@@ -102,7 +102,18 @@ const Case kCases[] = {
      false},
 
     {"Nothing", {}, L"help", {}, {}, {}, false, {}, false, false, true, L"no command"},
-    {"UnknownCommand", {L"erase"}, L"help", {}, {}, {}, false, {}, false, false, true, L"unknown command 'erase'"},
+    {"UnknownCommand",
+     {L"frobnicate"},
+     L"help",
+     {},
+     {},
+     {},
+     false,
+     {},
+     false,
+     false,
+     true,
+     L"unknown command 'frobnicate'"},
     {"CommandsAreCaseSensitive", {L"Find"}, L"help", {}, {}, {}, false, {}, false, false, true, L"unknown command"},
     {"HelpWithMore", {L"--help", L"find", L"x"}, L"help", {}, {}, {}, false, {}, false, false, true, L"--help"},
     {"MissingUid",
@@ -369,7 +380,7 @@ const FormCase kForms[] = {
     {"HelpOfHelp", {L"help", L"help"}, L"help"},
     {"HelpOptionOfHelp", {L"--help", L"help"}, L"help"},
     {"HelpOfHelpAndMore", {L"help", L"help", L"read"}, L"error: 'help' takes one command at most"},
-    {"HelpOfAnUnknownCommand", {L"help", L"erase"}, L"error: unknown command 'erase'"},
+    {"HelpOfAnUnknownCommand", {L"help", L"frobnicate"}, L"error: unknown command 'frobnicate'"},
     {"HelpOptionThenCommand", {L"--help", L"batch"}, L"help topic=batch"},
     {"BatchFromInput", {L"batch", L"-"}, L"batch file=- stdin"},
     {"BatchFileCalledDash", {L"batch", L"--", L"-"}, L"batch file=-"},
@@ -391,7 +402,7 @@ TEST(ParseArguments, SaysWhenThereIsNoCommandSoThatTheShortUsageIsShown) {
     EXPECT_FALSE(parsed.arguments.has_value());
     EXPECT_TRUE(parsed.noCommand) << words.size();
   }
-  EXPECT_FALSE(ParseArguments({L"erase"}).noCommand);
+  EXPECT_FALSE(ParseArguments({L"frobnicate"}).noCommand);
 }
 
 TEST(ParseArguments, SaysWhetherJsonWasAskedForEvenWhenTheWordsAreBad) {

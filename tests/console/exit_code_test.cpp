@@ -49,10 +49,10 @@ struct Case {
 
 fake::Script With(std::int32_t find, std::int32_t open, std::int32_t operationResult) {
   fake::Script s;
-  s.find = find;
-  s.open = open;
-  s.write = operationResult;
-  s.read = operationResult;
+  s["TSK_Find"] = find;
+  s["TSK_Open"] = open;
+  s["TSK_Write"] = operationResult;
+  s["TSK_Read"] = operationResult;
   return s;
 }
 
@@ -149,8 +149,8 @@ TEST_P(BlockExitCodeTest, MapsTheOutcomeAndClosesWhatItOpened) {
   EXPECT_EQ(ExitCodeFor(run.failure), c.code);
   EXPECT_EQ(run.message, c.message);
   // Opened once at most, and closed exactly once when opened.
-  const bool opened = c.script.open >= 0 && Count(fake::OpenCall(5)) == 1;
-  EXPECT_EQ(Count(fake::CloseCall(7)), opened ? 1u : 0u);
+  const bool opened = c.script["TSK_Open"] >= 0 && Count(fake::Called(fake::TSK_Open, 1, 5)) == 1;
+  EXPECT_EQ(Count(fake::Called(fake::TSK_Close, 7)), opened ? 1u : 0u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
@@ -215,8 +215,8 @@ TEST(RunBatch, ReportsEachFailedRowAndEndsWithTheWorstCode) {
   EXPECT_EQ(output.log, expected);
   EXPECT_TRUE(output.results.empty());
   // Every row is written and read back.
-  EXPECT_EQ(Count(fake::OpenCall(5)), 6u);
-  EXPECT_EQ(Count(fake::CloseCall(7)), 8u);
+  EXPECT_EQ(Count(fake::Called(fake::TSK_Open, 1, 5)), 6u);
+  EXPECT_EQ(Count(fake::Called(fake::TSK_Close, 7)), 8u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }
@@ -514,7 +514,7 @@ TEST(RunBatch, CheckReadsAndComparesAndNeverWrites) {
   EXPECT_EQ(output.log, (std::vector<std::wstring>{L"rows.csv: line 3: reads \"stored\", not the row's text",
                                                    L"2 match, 1 differ, 0 failed"}));
   for (const fake::Call& call : fake::Library().calls) EXPECT_NE(call.name, "TSK_Write") << call.Describe();
-  EXPECT_EQ(Count(fake::ReadCall(7, 2)), 1u);
+  EXPECT_EQ(Count(fake::Called(fake::TSK_Read, 7, 2)), 1u);
   EXPECT_TRUE(fake::OpensAndClosesBalance(fake::Library().calls));
   fake::Reset();
 }

@@ -56,7 +56,7 @@ TEST_F(Interruption, FinishesTheRowInProgressAndLeavesTheRest) {
                                                    L"2 written, 0 failed"}));
   EXPECT_EQ(writes, 2);
   // The second row was read back too, and every dongle opened was closed.
-  EXPECT_EQ(fake::Library().calls.back().Describe(), fake::CloseCall(7));
+  EXPECT_EQ(fake::Library().calls.back().Describe(), fake::Called(fake::TSK_Close, 7));
   std::size_t reads = 0;
   for (const fake::Call& call : fake::Library().calls) reads += call.name == "TSK_Read" ? 1 : 0;
   EXPECT_EQ(reads, 2u);

@@ -65,7 +65,7 @@ TEST(RunBatch, FindsOnceAndAgainOnlyAfterAnOpenFailed) {
 TEST(RunBatch, WithNoDongleEveryRowCountsAgainAndOpensNothing) {
   fake::Reset();
   ASSERT_TRUE(fake::Install());
-  fake::Library().script.find = 0;
+  fake::Library().script["TSK_Find"] = 0;
   Arguments arguments;
   arguments.command = TessikCommandOf(L"batch");
   arguments.file = L"rows.csv";

@@ -95,7 +95,7 @@ std::int32_t TSK_API BenchFind() {
   // A script that would go on for ever ends as Ctrl+C does.
   if (bench.findTimes.size() >= kEnoughFinds) RequestStop();
   const bool fails = bench.attached.size() == 1 && bench.attached[0] < 0;
-  fake::Library().script.find = fails ? bench.attached[0] : static_cast<std::int32_t>(bench.attached.size());
+  fake::Library().script["TSK_Find"] = fails ? bench.attached[0] : static_cast<std::int32_t>(bench.attached.size());
   return fake::TSK_Find();
 }
 
@@ -103,7 +103,7 @@ std::int32_t TSK_API BenchFind() {
 std::int32_t TSK_API BenchOpen(std::int32_t mode, std::int32_t uid, std::int32_t* hardwareId) {
   if (bench.attached.size() > 1) bench.openedWithMoreThanOne = true;
   const bool none = bench.attached.empty() || bench.attached.front() < 0 || bench.attached.front() == kOtherKind;
-  fake::Library().script.open = none ? -1 : 7;
+  fake::Library().script["TSK_Open"] = none ? -1 : 7;
   if (!none) fake::Library().script.hardwareId = bench.attached.front();
   return fake::TSK_Open(mode, uid, none ? nullptr : hardwareId);
 }

@@ -57,6 +57,8 @@ constexpr CommandInfo kPeek{CommandId::Read,
                             {&TSK_Find, &TSK_Open, &TSK_Close, nullptr},
                             L"TSK_Peek",
                             {.uid = true, .block = true},
+                            Echo::Off,
+                            L"peeked at ",
                             L"shows block N of dongle UID"};
 
 TEST(WindowCommandRow, HasARequiredOptionForEachPromptAndAHelpOfItsOwn) {
@@ -139,7 +141,7 @@ TEST(RunWindowCommand, PrintsTheTextItGaveBackOrAnswersInJson) {
   for (const RunCase& c : cases) {
     fake::Reset();
     ASSERT_TRUE(fake::Install());
-    fake::Library().script.open = c.open;
+    fake::Library().script["TSK_Open"] = c.open;
     Arguments arguments;
     arguments.command = &row;
     arguments.uid = L"5";

@@ -1,4 +1,4 @@
-// The one way the GUI tests run Write and Read: through the real prompts, each checked on the way.
+// The one way the GUI tests run a command of the list: through the real prompts, each checked on the way.
 #pragma once
 
 #include "session.h"

@@ -1,4 +1,4 @@
-// The Write and Read commands through the real window and prompts, against the
+// The window's commands through the real window and prompts, against the
 // fixture library (Find answers 1, Open 7, Read "fixture"; it records every call).
 
 #include "command_steps.h"

@@ -1,4 +1,4 @@
-// Write and Read through the real window against the simulated Tessik.dll: what
+// The window's commands through the real window against the simulated Tessik.dll: what
 // the log shows, and in the simulator's journal what the tool called, with which
 // arguments and in which order.
 

@@ -10,7 +10,7 @@ that a machine that cannot run them (no 32-bit programs) still proves this much:
 
     check_programs.py ARCH ENTRY_POINTS NM [KIND=FILE ...] [OBJECTS=FILE;FILE...]
         ARCH          x86 or x64
-        ENTRY_POINTS  the entry points' names, separated by ;
+        ENTRY_POINTS  device/entry_points.h, the one list of the entry points
         KIND          gui, console or dll; caller (a gui or console program that loads
                       Tessik.dll); exports (objects that define the entry points)
 """
@@ -24,9 +24,25 @@ SUBSYSTEMS = {"gui": 2, "console": 3, "dll": 3}  # a DLL's subsystem is not used
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "shell32.dll",
                "advapi32.dll", "ole32.dll", "oleacc.dll", "msvcrt.dll", "winmm.dll", "shlwapi.dll"}
 IMAGE_FILE_DLL = 0x2000
-# The maker's x86 library: stdcall, each argument four bytes. A fact of its binary interface,
-# stated here on purpose, apart from the list the product is built from.
-MAKERS_ARGUMENT_BYTES = {"TSK_Find": 0, "TSK_Open": 12, "TSK_Close": 4, "TSK_Write": 12, "TSK_Read": 12}
+# The maker's x86 library: stdcall, and every parameter (a 32-bit number or a pointer) four
+# bytes, so an entry of n parameters is _NAME@4n.
+PARAMETER_BYTES = 4
+PARAMETER = re.compile(r"(std::int32_t|(const )?(std::int32_t|char) ?\*) ?\w+")
+
+
+def listed_entry_points(header):
+    """The list's entry points, each as its name and its argument bytes (None for a parameter of
+    another kind, whose size the rule above does not give)."""
+    text = open(header).read()
+    rows = re.findall(r"^ *X\([^,]+, *(\w+), *\(([^()]*)\)\)", text, re.MULTILINE)
+    if not rows or len(rows) != len(re.findall(r"^ *X\(", text, re.MULTILINE)):
+        raise ValueError(f"{header}: rows of the list that this check cannot read")
+    entries = {}
+    for name, parameters in rows:
+        parameters = [p.strip() for p in parameters.split(",") if p.strip()]
+        known = all(PARAMETER.fullmatch(p) for p in parameters)
+        entries[name] = PARAMETER_BYTES * len(parameters) if known else None
+    return entries
 
 
 class Pe:
@@ -98,8 +114,8 @@ def check_exports(nm, objects, entry_points):
     listed = subprocess.run([nm, "--defined-only", *objects], capture_output=True, text=True, check=True).stdout
     defined = set(re.findall(r" T (\S+)", listed))
     problems = []
-    for name in entry_points:
-        expected = f"_{name}@{MAKERS_ARGUMENT_BYTES.get(name, '?')}"
+    for name, argument_bytes in entry_points.items():
+        expected = f"_{name}@{argument_bytes}"
         if expected not in defined:
             found = sorted(symbol for symbol in defined if re.fullmatch(rf"_?{name}(@\d+)?", symbol))
             problems.append(f"{name} is not defined as {expected} (standard call, the maker's argument bytes): "
@@ -108,11 +124,12 @@ def check_exports(nm, objects, entry_points):
 
 
 def main():
-    arch, entry_points, nm = sys.argv[1], sys.argv[2].split(";"), sys.argv[3]
-    unknown = [name for name in entry_points if name not in MAKERS_ARGUMENT_BYTES]
+    arch, entry_points, nm = sys.argv[1], listed_entry_points(sys.argv[2]), sys.argv[3]
+    unknown = [name for name, argument_bytes in entry_points.items() if argument_bytes is None]
     failed = 0
     if unknown:
-        print(f"FAILED: no argument bytes known for {', '.join(unknown)}: add the maker's to this check")
+        print(f"FAILED: {', '.join(unknown)} takes a parameter that is neither a 32-bit number nor a pointer: "
+              "state its bytes in this check")
         failed += 1
     for argument in sys.argv[4:]:
         kind, _, value = argument.partition("=")

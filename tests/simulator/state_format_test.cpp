@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 4: block 0 given twice"},
         InvalidCase{"AttachTooMany", kHeader + "attach 101\n", "line 2: attach count"},
         InvalidCase{"AttachNegative", kHeader + "attach -1\n", "line 2: attach count"},
-        InvalidCase{"ForceUnknownOperation", kHeader + "force erase -1\n", "line 2: unknown operation"},
+        InvalidCase{"ForceUnknownOperation", kHeader + "force frobnicate -1\n", "line 2: unknown operation"},
         InvalidCase{"ForceNoNumber", kHeader + "force find many\n", "line 2: result 'many'"},
         InvalidCase{"ForceTwice", kHeader + "force find -1\nforce find -2\n", "line 3: operation 'find' forced twice"},
         InvalidCase{"NextHidTwice", kHeader + "next-hid 1\nnext-hid 2\n", "line 3: 'next-hid' given twice"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -87,11 +88,13 @@ TEST_F(BindTest, LeavesMissingExportsEmptyAndSaysNothing) {
   BindFrom(kFixtures + "/partial");
   EXPECT_TRUE(log.empty());
   EXPECT_NE(LibraryHandle, nullptr);
+  // The fixture exports TSK_Find and TSK_Open only.
+  ForEachEntry([](const auto& entry, const char* name) {
+    const bool exported = std::string_view(name) == "TSK_Find" || std::string_view(name) == "TSK_Open";
+    EXPECT_EQ(entry != nullptr, exported) << name;
+  });
   ASSERT_NE(TSK_Find, nullptr);
   ASSERT_NE(TSK_Open, nullptr);
-  EXPECT_EQ(TSK_Close, nullptr);
-  EXPECT_EQ(TSK_Write, nullptr);
-  EXPECT_EQ(TSK_Read, nullptr);
   std::int32_t hardwareId = 0;
   TSK_Open(1, 5, &hardwareId);
   TSK_Find();

@@ -35,7 +35,7 @@ struct Answer {
 };
 
 // One run of one command: what the library and the user answer, and what must
-// come of it. Built in the tables below as Write("Name").FindResult(-5)...
+// come of it. Built in the tables below as Write("Name").Returns("TSK_Find", -5)...
 struct Scenario {
   const char* name = "";
   CommandId command = CommandId::Write;
@@ -55,24 +55,8 @@ struct Scenario {
     result = r;
     return *this;
   }
-  Scenario& FindResult(std::int32_t r) {
-    library.find = r;
-    return *this;
-  }
-  Scenario& OpenResult(std::int32_t r) {
-    library.open = r;
-    return *this;
-  }
-  Scenario& WriteResult(std::int32_t r) {
-    library.write = r;
-    return *this;
-  }
-  Scenario& ReadResult(std::int32_t r) {
-    library.read = r;
-    return *this;
-  }
-  Scenario& CloseResult(std::int32_t r) {
-    library.close = r;
+  Scenario& Returns(listed::Named entry, std::int32_t r) {
+    library[entry] = r;
     return *this;
   }
   Scenario& HardwareId(std::int32_t id) {
@@ -229,106 +213,109 @@ TEST_P(BlockCommandTest, LogsCallsAndPromptsAsScripted) {
   EXPECT_EQ(outcome->readBuffer, readBuffer);
 }
 
-using fake::CloseCall;
-using fake::FindCall;
-using fake::OpenCall;
-using fake::ReadCall;
-using fake::WriteCall;
+using fake::Called;
 
 // Finding the dongles and asking for the identity, before anything is open.
 const Scenario kOpening[] = {
     Write("WriteFindErrorIsShownInHex")
         .Ends(CommandStep::Find, -5)
-        .FindResult(-5)
+        .Returns("TSK_Find", -5)
         .Log({ErrorLine(L"FFFFFFFB")})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Read("ReadFindErrorIsShownInHex")
         .Ends(CommandStep::Find, -5)
-        .FindResult(-5)
+        .Returns("TSK_Find", -5)
         .Log({ErrorLine(L"FFFFFFFB")})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Write("WriteFindsNoDongle")
         .Ends(CommandStep::Find, 0)
-        .FindResult(0)
+        .Returns("TSK_Find", 0)
         .Log({L"ERROR: Not found any tessik"})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Read("ReadFindsNoDongle")
         .Ends(CommandStep::Find, 0)
-        .FindResult(0)
+        .Returns("TSK_Find", 0)
         .Log({L"ERROR: Not found any tessik"})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Write("WriteCountsSixteenDonglesInHex")
         .Ends(CommandStep::Operation, 0)
-        .FindResult(16)
+        .Returns("TSK_Find", 16)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
         .Log({L"Find: 10 tessik;", kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid),
+                Called(fake::TSK_Write, kHandle, 0, kSampleBytes), Called(fake::TSK_Close, kHandle)}),
     Read("ReadCountsInUpperCaseHex")
         .Ends(CommandStep::Operation, 0)
-        .FindResult(0xAB)
+        .Returns("TSK_Find", 0xAB)
         .ReadFill("x")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({L"Find: AB tessik;", kDataLine + L"x"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Write("WriteUidCancelled")
         .Ends(CommandStep::Uid, std::nullopt)
         .Answers({{Ask::Uid, kCancel}})
         .Log({kFoundOne})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Read("ReadUidCancelled")
         .Ends(CommandStep::Uid, std::nullopt)
         .Answers({{Ask::Uid, kCancel}})
         .Log({kFoundOne})
-        .Calls({FindCall()}),
+        .Calls({Called(fake::TSK_Find)}),
     Write("WriteEchoesABadUidThenRejectsIt")
         .Answers({{Ask::Uid, L"12x"}})
         .Log({kFoundOne, L"12x"})
-        .Calls({FindCall()})
+        .Calls({Called(fake::TSK_Find)})
         .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
     Read("ReadRejectsABadUidWithoutEcho")
         .Answers({{Ask::Uid, L"12x"}})
         .Log({kFoundOne})
-        .Calls({FindCall()})
+        .Calls({Called(fake::TSK_Find)})
         .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
     Write("WriteEchoesTheUidExactlyAsTyped")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"  +42"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, L"  +42", L"Write OK"})
-        .Calls({FindCall(), OpenCall(42), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, 42), Called(fake::TSK_Write, kHandle, 0, "a"),
+                Called(fake::TSK_Close, kHandle)}),
     Write("WriteTakesAHexUidAsItsBitPattern")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, L"$FFFFFFFF", L"Write OK"})
-        .Calls({FindCall(), OpenCall(-1), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, -1), Called(fake::TSK_Write, kHandle, 0, "a"),
+                Called(fake::TSK_Close, kHandle)}),
     Read("ReadTakesAHexUidAsItsBitPattern")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, L"$FFFFFFFF"}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine})
-        .Calls({FindCall(), OpenCall(-1), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, -1), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Write("WriteOpenFailsAndNothingIsClosed")
         .Ends(CommandStep::Open, -1)
-        .OpenResult(-1)
+        .Returns("TSK_Open", -1)
         .Answers({{Ask::Uid, kUidTyped}})
         .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFF")})
-        .Calls({FindCall(), OpenCall(kUid)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid)}),
     Read("ReadOpenFailsAndNothingIsClosed")
         .Ends(CommandStep::Open, -7)
-        .OpenResult(-7)
+        .Returns("TSK_Open", -7)
         .Answers({{Ask::Uid, kUidTyped}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFF9")})
-        .Calls({FindCall(), OpenCall(kUid)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid)}),
     Write("WriteClosesHandleZero")
         .Ends(CommandStep::Operation, 0)
-        .OpenResult(0)
+        .Returns("TSK_Open", 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(0, 0, "a"), CloseCall(0)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, 0, 0, "a"),
+                Called(fake::TSK_Close, 0)}),
     Read("ReadClosesHandleZero")
         .Ends(CommandStep::Operation, 0)
-        .OpenResult(0)
+        .Returns("TSK_Open", 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(0, 0), CloseCall(0)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, 0, 0),
+                Called(fake::TSK_Close, 0)}),
 };
 INSTANTIATE_TEST_SUITE_P(Opening, BlockCommandTest, testing::ValuesIn(kOpening), ScenarioName);
 
@@ -337,61 +324,68 @@ const Scenario kWriting[] = {
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kSample}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, kSampleBytes), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid),
+                Called(fake::TSK_Write, kHandle, 0, kSampleBytes), Called(fake::TSK_Close, kHandle)}),
     Write("BlockCancelledCloses")
         .Ends(CommandStep::Block, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
         .Log({kFoundOne, kUidTyped})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)}),
     Write("DataCancelledClosesWithoutWriting")
         .Ends(CommandStep::Data, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, kCancel}})
         .Log({kFoundOne, kUidTyped})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)}),
     Write("BadBlockClosesBeforeTheError")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"12x"}})
         .Log({kFoundOne, kUidTyped})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)})
         .Throws(Thrown::ConvertError, L"'12x' is not a valid integer value"),
     Write("BlockNinePassedUnchecked")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}, {Ask::Data, L"nine"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 9, "nine"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, 9, "nine"),
+                Called(fake::TSK_Close, kHandle)}),
     Write("BlockMinusOnePassedUnchecked")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}, {Ask::Data, L"minus"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, -1, "minus"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, -1, "minus"),
+                Called(fake::TSK_Close, kHandle)}),
     Write("EmptyTextIsAnEmptyString")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"2"}, {Ask::Data, L""}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 2, ""), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, 2, ""),
+                Called(fake::TSK_Close, kHandle)}),
     Write("TextGoesThroughTheCodePage")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"1"}, {Ask::Data, L"Caf\u00E9 \u00FF"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 1, "Caf\xE9 \xFF"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid),
+                Called(fake::TSK_Write, kHandle, 1, "Caf\xE9 \xFF"), Called(fake::TSK_Close, kHandle)}),
     Write("TextOutsideTheCodePageIsNotWrittenAndCloses")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"5 \u20AC"}})
         .Log({kFoundOne, kUidTyped})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)})
         .Throws(Thrown::EncodingError,
                 L"The text contains characters that the system code page (28591) can not "
                 L"hold; nothing was written to the dongle"),
     Write("WriteFailureIsShownAndCloses")
         .Ends(CommandStep::Operation, -3)
-        .WriteResult(-3)
+        .Returns("TSK_Write", -3)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"4"}, {Ask::Data, L"text"}})
         .Log({kFoundOne, kUidTyped, ErrorLine(L"FFFFFFFD")})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 4, "text"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, 4, "text"),
+                Called(fake::TSK_Close, kHandle)}),
     Write("PositiveWriteResultIsOk")
         .Ends(CommandStep::Operation, 5)
-        .WriteResult(5)
+        .Returns("TSK_Write", 5)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"text"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "text"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, 0, "text"),
+                Called(fake::TSK_Close, kHandle)}),
 };
 INSTANTIATE_TEST_SUITE_P(Writing, BlockCommandTest, testing::ValuesIn(kWriting), ScenarioName);
 
@@ -401,73 +395,83 @@ const Scenario kReading[] = {
         .ReadFill("Stored line")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Stored line"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("BlockCancelledCloses")
         .Ends(CommandStep::Block, std::nullopt)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, kCancel}})
         .Log({kFoundOne})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)}),
     Read("BadBlockClosesBeforeTheError")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"1.5"}})
         .Log({kFoundOne})
-        .Calls({FindCall(), OpenCall(kUid), CloseCall(kHandle)})
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Close, kHandle)})
         .Throws(Thrown::ConvertError, L"'1.5' is not a valid integer value"),
     Read("BlockNinePassedUnchecked")
         .Ends(CommandStep::Operation, 0)
         .ReadFill("n")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"9"}})
         .Log({kFoundOne, kDataLine + L"n"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 9), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 9),
+                Called(fake::TSK_Close, kHandle)}),
     Read("BlockMinusOnePassedUnchecked")
         .Ends(CommandStep::Operation, 0)
         .ReadFill("m")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"-1"}})
         .Log({kFoundOne, kDataLine + L"m"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, -1), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, -1),
+                Called(fake::TSK_Close, kHandle)}),
     Read("ReadFailureShowsNoDataAndCloses")
         .Ends(CommandStep::Operation, -2)
-        .ReadResult(-2)
+        .Returns("TSK_Read", -2)
         .ReadFill("junk")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"3"}})
         .Log({kFoundOne, ErrorLine(L"FFFFFFFE")})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 3), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 3),
+                Called(fake::TSK_Close, kHandle)}),
     Read("CloseErrorAndHardwareIdAreKept")
         .Ends(CommandStep::Operation, 0)
-        .CloseResult(-4)
+        .Returns("TSK_Close", -4)
         .HardwareId(-5003)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, L"Data read from the dongle: "})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("EmptyBlockEndsWithTheBlank")
         .Ends(CommandStep::Operation, 0)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, L"Data read from the dongle: "})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("TextEndsAtTheFirstZero")
         .Ends(CommandStep::Operation, 0)
         .ReadFill("abc\0def"s)
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"abc"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("BytesGoThroughTheCodePage")
         .Ends(CommandStep::Operation, 0)
         .ReadFill("Caf\xE9 \xFF")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"Caf\u00E9 \u00FF"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     // 512 and 513 on purpose: the maker's block and buffer, which kReadBufferSize must fit.
     Read("FullBlockOf512Bytes")
         .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'A'))
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + std::wstring(512, L'A')})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("Unterminated513BytesShowOnly512")
         .Ends(CommandStep::Operation, 0)
         .ReadFill(std::string(512, 'B') + "C")
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + std::wstring(512, L'B')})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
 };
 INSTANTIATE_TEST_SUITE_P(Reading, BlockCommandTest, testing::ValuesIn(kReading), ScenarioName);
 
@@ -498,7 +502,8 @@ const Scenario kMissingEntries[] = {
         .Missing({"TSK_Write"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}})
         .Log({kFoundOne, kDataLine + L"still readable"})
-        .Calls({FindCall(), OpenCall(kUid), ReadCall(kHandle, 0), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Read, kHandle, 0),
+                Called(fake::TSK_Close, kHandle)}),
     Read("ReadRefusesWithoutTskRead")
         .Ends(CommandStep::Ready, std::nullopt)
         .Missing({"TSK_Read"})
@@ -508,7 +513,8 @@ const Scenario kMissingEntries[] = {
         .Missing({"TSK_Read"})
         .Answers({{Ask::Uid, kUidTyped}, {Ask::Block, L"0"}, {Ask::Data, L"a"}})
         .Log({kFoundOne, kUidTyped, L"Write OK"})
-        .Calls({FindCall(), OpenCall(kUid), WriteCall(kHandle, 0, "a"), CloseCall(kHandle)}),
+        .Calls({Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid), Called(fake::TSK_Write, kHandle, 0, "a"),
+                Called(fake::TSK_Close, kHandle)}),
     Write("WriteRefusesWithoutTskFind")
         .Ends(CommandStep::Ready, std::nullopt)
         .Missing({"TSK_Find"})
@@ -576,7 +582,8 @@ TEST_P(ByteLimitTest, RefusesMoreBytesThanAReadGivesBack) {
     EXPECT_EQ(message, L"The text needs " + std::to_wstring(c.bytes) + L" bytes in code page " +
                            std::to_wstring(c.codePage) +
                            L", more than the 512 a block gives back; nothing was written to the dongle");
-    EXPECT_EQ(described, (std::vector<std::string>{FindCall(), OpenCall(kUid), CloseCall(kHandle)}));
+    EXPECT_EQ(described, (std::vector<std::string>{Called(fake::TSK_Find), Called(fake::TSK_Open, 1, kUid),
+                                                   Called(fake::TSK_Close, kHandle)}));
   }
 }
 

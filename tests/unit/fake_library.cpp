@@ -31,9 +31,9 @@ std::int32_t Record(Call call) {
   return calls.back().result;
 }
 
-// What a fake does with each argument, by its type: numbers are noted, TSK_Open's
-// hardwareId is filled in, TSK_Write's text is kept, TSK_Read's buffer is checked and
-// filled. An entry with a parameter of another type does not compile until it is added.
+// What a fake does with each argument, by its type, once it is described: numbers are
+// noted, TSK_Open's hardwareId is filled in, TSK_Write's text is kept, TSK_Read's buffer
+// is filled. An entry with a parameter of another type does not compile until it is added.
 void Take(Call& call, std::int32_t number) { call.numbers.push_back(number); }
 
 void Take(Call& call, std::int32_t* hardwareId) {
@@ -49,7 +49,6 @@ void Take(Call& call, const char* text) {
 void Take(Call& call, char* buffer) {
   call.pointer = buffer;
   if (buffer == nullptr) return;
-  call.bufferZeroed = std::all_of(buffer, buffer + kReadBufferSize, [](char b) { return b == 0; });
   const std::string& fill = Library().script.readFill;
   std::memcpy(buffer, fill.data(), std::min(fill.size(), kReadBufferSize));
 }
@@ -59,9 +58,10 @@ template <const char* Name, typename... Parameters>
 std::int32_t TSK_API Fake(Parameters... arguments) {
   Call call;
   call.name = Name;
+  (call.arguments.push_back(Described(arguments)), ...);
   (Take(call, arguments), ...);
-  const std::int32_t* result = ResultFor(Library().script, Name);
-  call.result = result != nullptr ? *result : 0;
+  constexpr std::size_t place = listed::PlaceOf(Name);
+  call.result = Library().script.results[place];
   return Record(std::move(call));
 }
 
@@ -130,21 +130,18 @@ testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls) {
 
 std::string Call::Describe() const {
   std::string out = name + "(";
-  for (std::size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);
-  if (name == "TSK_Open") out += pointer ? ", &hardwareId" : ", null";
-  if (name == "TSK_Write") out += ", " + (pointer ? Quoted(text) : std::string("null"));
-  if (name == "TSK_Read") out += pointer ? (bufferZeroed ? ", zeroed buffer" : ", dirty buffer") : ", null";
+  for (std::size_t i = 0; i < arguments.size(); ++i) out += (i ? ", " : "") + arguments[i];
   return out + ")";
 }
 
-std::string FindCall() { return "TSK_Find()"; }
-std::string OpenCall(std::int32_t uid) { return "TSK_Open(1, " + std::to_string(uid) + ", &hardwareId)"; }
-std::string CloseCall(std::int32_t handle) { return "TSK_Close(" + std::to_string(handle) + ")"; }
-std::string WriteCall(std::int32_t handle, std::int32_t block, const std::string& text) {
-  return "TSK_Write(" + std::to_string(handle) + ", " + std::to_string(block) + ", " + Quoted(text) + ")";
-}
-std::string ReadCall(std::int32_t handle, std::int32_t block) {
-  return "TSK_Read(" + std::to_string(handle) + ", " + std::to_string(block) + ", zeroed buffer)";
+std::string Described(std::int32_t number) { return std::to_string(number); }
+std::string Described(const std::int32_t* hardwareId) { return hardwareId ? "&hardwareId" : "null"; }
+std::string Described(const char* text) { return text ? Quoted(text) : "null"; }
+std::string Described(const std::string& text) { return Quoted(text); }
+std::string Described(char* buffer) {
+  if (buffer == nullptr) return "null";
+  return std::all_of(buffer, buffer + kReadBufferSize, [](char b) { return b == 0; }) ? "zeroed buffer"
+                                                                                      : "dirty buffer";
 }
 
 }  // namespace fake

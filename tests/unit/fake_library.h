@@ -3,73 +3,62 @@
 // scripted result and records every call in one process-wide recorder.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "device/head.h"
+#include "tests/entry_points_listed.h"
 
 namespace fake {
 
 // What the fake library answers. Defaults: one dongle found, opened as handle 7,
-// every operation succeeds, the block read is empty.
+// every other call succeeds, the block read is empty.
 struct Script {
-  std::int32_t find = 1;
-  std::int32_t open = 7;
-  std::int32_t close = 0;
-  std::int32_t write = 0;
-  std::int32_t read = 0;
+  // Each entry point's result, at its place in the list: script["TSK_Write"] = -3.
+  std::array<std::int32_t, listed::kEntryPoints.size()> results = [] {
+    std::array<std::int32_t, listed::kEntryPoints.size()> defaults{};
+    defaults[listed::Named("TSK_Find").place] = 1;
+    defaults[listed::Named("TSK_Open").place] = 7;
+    return defaults;
+  }();
   // Copied into the caller's buffer by TSK_Read (at most kReadBufferSize bytes).
   std::string readFill;
   std::int32_t hardwareId = 0x1234;
-};
 
-// Each entry point's field of Script, in the list's order: an entry the list gains, or
-// one out of order, does not compile until it has its row here.
-struct Answer {
-  std::string_view entry;
-  std::int32_t Script::*field;
+  std::int32_t& operator[](listed::Named entry) { return results[entry.place]; }
+  std::int32_t operator[](listed::Named entry) const { return results[entry.place]; }
 };
-inline constexpr Answer kAnswers[] = {{"TSK_Find", &Script::find},
-                                      {"TSK_Open", &Script::open},
-                                      {"TSK_Close", &Script::close},
-                                      {"TSK_Write", &Script::write},
-                                      {"TSK_Read", &Script::read}};
-constexpr bool AnswersFollowTheList() {
-  std::size_t i = 0;
-#define TSK_ANSWERED(result, name, parameters) \
-  if (i >= std::size(kAnswers) || kAnswers[i++].entry != #name) return false;
-  TSK_ENTRY_POINTS(TSK_ANSWERED)
-#undef TSK_ANSWERED
-  return i == std::size(kAnswers);
-}
-static_assert(AnswersFollowTheList(), "kAnswers needs one row per entry point, in the list's order");
-
-// The field of script that holds what the entry point of that name answers; nullptr
-// for a name that is no entry point.
-inline std::int32_t* ResultFor(Script& script, std::string_view entry) {
-  for (const Answer& answer : kAnswers) {
-    if (answer.entry == entry) return &(script.*answer.field);
-  }
-  return nullptr;
-}
 
 struct Call {
   std::string name;                   // "TSK_Open", ...
   std::vector<std::int32_t> numbers;  // the integer arguments in order
   const void* pointer = nullptr;      // hardwareId, text or buffer
   std::string text;                   // TSK_Write: the bytes up to the terminating zero
-  bool bufferZeroed = false;          // TSK_Read: all kReadBufferSize bytes zero on entry
   std::int32_t result = 0;
+  std::vector<std::string> arguments;  // each described as it came in, by its type (Described)
 
   // "TSK_Write(7, 0, \"Hi\")", "TSK_Read(7, 0, zeroed buffer)", "TSK_Close(7)", ...
   std::string Describe() const;
 };
+
+// An argument as a call's description shows it, by its type: a number in decimal, the
+// hardware ID's pointer as "&hardwareId", a text quoted, a read buffer as "zeroed buffer"
+// or "dirty buffer" as it came in; a null pointer as "null". A parameter of another type
+// does not compile until it is added here.
+std::string Described(std::int32_t number);
+std::string Described(const std::int32_t* hardwareId);
+std::string Described(const char* text);
+std::string Described(const std::string& text);
+std::string Described(char* buffer);
 
 struct Recorder {
   Script script;
@@ -100,11 +89,55 @@ bool Install(const std::vector<std::string>& missing = {});
 // left open at the end.
 testing::AssertionResult OpensAndClosesBalance(const std::vector<Call>& calls);
 
-// The descriptions Call::Describe gives, for writing expectations.
-std::string FindCall();
-std::string OpenCall(std::int32_t uid);
-std::string CloseCall(std::int32_t handle);
-std::string WriteCall(std::int32_t handle, std::int32_t block, const std::string& text);
-std::string ReadCall(std::int32_t handle, std::int32_t block);
+// The name of a fake (fake::TSK_Open: "TSK_Open"); empty for anything else.
+template <typename Entry>
+std::string_view NameOf(Entry entry) {
+#define TSK_FAKE_NAME_OF(result, name, parameters)         \
+  if constexpr (std::is_same_v<Entry, decltype(::name)>) { \
+    if (entry == name) return #name;                       \
+  }
+  TSK_ENTRY_POINTS(TSK_FAKE_NAME_OF)
+#undef TSK_FAKE_NAME_OF
+  return {};
+}
+
+// What the commands hand an output parameter left out of an expectation: a hardware ID
+// to fill in, a zeroed buffer.
+template <typename Parameter>
+Parameter Handed() {
+  static std::int32_t hardwareId = 0;
+  static char buffer[kReadBufferSize] = {};
+  if constexpr (std::is_same_v<Parameter, std::int32_t*>) return &hardwareId;
+  else if constexpr (std::is_same_v<Parameter, char*>) return buffer;
+  else static_assert(std::is_same_v<Parameter, std::int32_t*>, "an expectation gives every number and text");
+}
+
+template <typename Parameter, std::size_t I, typename... Given>
+std::string DescribedAt(const std::tuple<Given...>& given) {
+  if constexpr (I >= sizeof...(Given)) {
+    return Described(Handed<Parameter>());
+  } else if constexpr (std::is_convertible_v<std::tuple_element_t<I, std::tuple<Given...>>, Parameter>) {
+    return Described(static_cast<Parameter>(std::get<I>(given)));
+  } else {
+    return Described(std::get<I>(given));
+  }
+}
+
+// The description Call::Describe gives of a call of the fake entry with these arguments,
+// each described by its parameter's type, for expectations: Called(fake::TSK_Write, 7, 0,
+// "Hi") is "TSK_Write(7, 0, \"Hi\")". Output parameters left out at the end are the ones
+// the commands hand over: Called(fake::TSK_Read, 7, 0) is "TSK_Read(7, 0, zeroed buffer)".
+template <typename... Parameters, typename... Given>
+std::string Called(std::int32_t(TSK_API* entry)(Parameters...), const Given&... given) {
+  static_assert(sizeof...(Given) <= sizeof...(Parameters), "more arguments than the entry takes");
+  const std::tuple<const Given&...> arguments(given...);
+  Call call;
+  call.name = NameOf(entry);
+  const auto describe = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (call.arguments.push_back(DescribedAt<Parameters, I>(arguments)), ...);
+  };
+  describe(std::index_sequence_for<Parameters...>{});
+  return call.Describe();
+}
 
 }  // namespace fake

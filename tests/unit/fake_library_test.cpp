@@ -26,10 +26,8 @@ TEST(FakeLibrary, AnswersEveryListedEntryWithItsOwnScriptedResult) {
   // A result of its own for each entry, so that an answer taken from another entry shows.
   std::int32_t distinct = 100;
   std::map<std::string, std::int32_t> scripted;
-  for (const listed::EntryPoint& entry : listed::kEntryPoints) {
-    std::int32_t* result = fake::ResultFor(fake::Library().script, entry.name);
-    ASSERT_NE(result, nullptr) << "the fake library scripts no result for " << entry.name;
-    *result = scripted[std::string(entry.name)] = ++distinct;
+  for (std::size_t place = 0; place < listed::kEntryPoints.size(); ++place) {
+    fake::Library().script.results.at(place) = scripted[std::string(listed::kEntryPoints[place].name)] = ++distinct;
   }
   std::size_t calls = 0;
   ForEachEntry([&](auto& entry, const char* name) {

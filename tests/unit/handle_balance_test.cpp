@@ -13,6 +13,7 @@
 
 #include "app/block_commands.h"
 #include "app/commands.h"
+#include "app/texts.h"
 #include "device/blocks.h"
 #include "device/head.h"
 #include "runtime/ansi_text.h"
@@ -47,8 +48,13 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
                                            L"e",
                                            L"\x20AC 5", std::wstring(kTextLimit, L'a')};
 
-  const std::wregex allowed(
-      LR"(Find: [0-9A-F]+ tessik;|ERROR: Not found any tessik|ERROR: [0-9A-F]+; Please refer to Developer Guide for error descriptions\.|Write OK|Data read from the dongle: .*|Can not run the command: .*)");
+  // The lines every command may log, from the tool's texts; a number shown in hex.
+  const auto pattern = [](std::wstring text) {
+    text = std::regex_replace(text, std::wregex(LR"([.^$|()\[\]{}*+?\\])"), LR"(\$&)");
+    return std::regex_replace(text, std::wregex(L"%x"), L"[0-9A-F]+");
+  };
+  const std::wregex shared(pattern(kFoundLine) + L"|" + pattern(kNoneFoundLine) + L"|" + pattern(kLibraryErrorLine) +
+                           L"|" + pattern(L"Can not run the command: ") + L".*");
 
   // The generator must reach every kind of ending, or the checks prove little.
   int opened = 0, operated = 0, raised = 0, refused = 0;
@@ -56,10 +62,9 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     SCOPED_TRACE("run " + std::to_string(run));
     fake::Library() = {};
     auto& script = fake::Library().script;
-    script.find = chance(70) ? std::uniform_int_distribution<std::int32_t>(1, 20)(random) : pickResult();
-    script.open = chance(80) ? std::uniform_int_distribution<std::int32_t>(0, 1000)(random) : pickResult();
-    script.write = pickResult();
-    script.read = pickResult();
+    for (std::int32_t& result : script.results) result = pickResult();
+    script["TSK_Find"] = chance(70) ? std::uniform_int_distribution<std::int32_t>(1, 20)(random) : pickResult();
+    script["TSK_Open"] = chance(80) ? std::uniform_int_distribution<std::int32_t>(0, 1000)(random) : pickResult();
     script.readFill = std::string(std::uniform_int_distribution<std::size_t>(0, kReadBufferSize)(random), 'r');
 
     std::vector<std::string> missing;
@@ -68,9 +73,13 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
       if (!chance(97)) missing.push_back(name);
     });
     ASSERT_TRUE(fake::Install(missing));
-    const bool writing = chance(50);
-    const bool complete =
-        LibraryHandle && TSK_Find && TSK_Open && TSK_Close && (writing ? TSK_Write != nullptr : TSK_Read != nullptr);
+    const CommandInfo& command =
+        kCommands[std::uniform_int_distribution<std::size_t>(0, std::size(kCommands) - 1)(random)];
+    bool complete = LibraryHandle != nullptr;
+    ForEachEntry([&](const auto& entry, const char*) {
+      const bool used = std::find(command.entries.begin(), command.entries.end(), &entry) != command.entries.end();
+      complete = complete && (!used || entry != nullptr);
+    });
 
     std::vector<PromptAnswer> answers;
     const std::wstring uid = chance(10) ? L"12x" : (chance(50) ? L"-1163005939" : L"$FFFFFFFF");
@@ -82,7 +91,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     // The dongle must already be closed while an error is on its way to the box.
     testing::AssertionResult balancedWhenDone = testing::AssertionSuccess();
     try {
-      writing ? WriteBlock(host, kLatin1CodePage) : ReadBlock(host, kLatin1CodePage);
+      command.run(host, kLatin1CodePage);
     } catch (const Exception&) {
       ++raised;
       balancedWhenDone = fake::OpensAndClosesBalance(fake::Library().calls);
@@ -94,7 +103,7 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
     for (const auto& call : calls) {
       opened += call.name == "TSK_Open" && call.result >= 0;
       operated += std::any_of(std::begin(kCommands), std::end(kCommands),
-                              [&call](const CommandInfo& command) { return Narrow(command.operation) == call.name; });
+                              [&call](const CommandInfo& listed) { return Narrow(listed.operation) == call.name; });
     }
     if (!complete) {
       EXPECT_TRUE(calls.empty()) << "called with an empty entry";
@@ -102,10 +111,13 @@ TEST_F(HandleBalance, HoldsOverRandomRuns) {
 
     EXPECT_TRUE(fake::OpensAndClosesBalance(calls));
 
+    // What a read shows of the fill: up to the buffer's last byte, which is never text.
+    const std::wstring readText(std::min(script.readFill.size(), kReadBufferSize - 1), L'r');
     for (const auto& line : host.Log()) {
       // The echoed UID is the one line that is the user's own text.
-      if (writing && line == uid) continue;
-      EXPECT_TRUE(std::regex_match(line, allowed)) << Narrow(line);
+      if (command.echo == Echo::On && line == uid) continue;
+      if (line == command.okLine || line == command.okLine + readText) continue;
+      EXPECT_TRUE(std::regex_match(line, shared)) << Narrow(line);
     }
     if (HasFailure()) return;
   }

@@ -154,6 +154,14 @@ const std::vector<Sequence> kSequences = {
      {{CommandId::Write, kDefaultUid, 2, L"Init TESSIK"},
       {CommandId::Read, kDefaultUid, 2},
       {CommandId::Read, L"5", 0}}},
+    {"EveryCommand", Real::Simulator,
+     [] {
+       std::vector<Step> steps;
+       for (const CommandInfo& command : kCommands) {
+         steps.push_back({command.id, kDefaultUid, 1, L"every"});
+       }
+       return steps;
+     }()},
     {"Failures",
      Real::Simulator,
      {{CommandId::Read, L"99", 0, {}, false},
@@ -176,21 +184,9 @@ const std::vector<Sequence> kSequences = {
       "TSK_Read handle=12345 block=3 buffer=ptr -> 3 text=706F736974697665", "TSK_Close handle=12345 -> 0"}},
 };
 
-// How the GUI tests drive a command of the product's list in the window, and the lines
-// it logs; a command the list gains is a compile warning here (-Wswitch), not a silent gap.
-struct WindowSteps {
-  Command command;
-  size_t logLines;
-};
-
-WindowSteps WindowStepsOf(CommandId id) {
-  switch (id) {
-    // Find and the result, and for Write the UID echoed between them.
-    case CommandId::Write: return {Command::Write, 3};
-    case CommandId::Read: return {Command::Read, 2};
-  }
-  return {Command::Read, 0};
-}
+// The lines a command of the list logs in the window: Find and the result, and the UID
+// between them when the command echoes it.
+size_t WindowLogLines(CommandId id) { return CommandOf(id).echo == Echo::On ? 3 : 2; }
 
 fs::path RealLibrary(Real real) {
   switch (real) {
@@ -277,12 +273,11 @@ Outcome RunSample(const Sequence& sequence, Mode mode) {
       if (step.opens && asks.data) {
         answers.emplace_back(step.text);
       }
-      const WindowSteps window = WindowStepsOf(step.command);
-      RunCommand(session, window.command, answers);
+      RunCommand(session, step.command, answers);
       if (testing::Test::HasFatalFailure()) {
         return outcome;
       }
-      SettledLog(session, before + window.logLines);
+      SettledLog(session, before + WindowLogLines(step.command));
     }
     for (const std::wstring& line : session.Log()) {
       outcome.tool.push_back(gui::Narrow(line));
