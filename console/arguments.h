@@ -11,7 +11,7 @@
 #include "device/blocks.h"
 #include "station/station_record.h"
 
-struct TessikCommand;  // console/tessik_commands.h
+struct TessikCommand;  // console/command_row.h
 
 // The station's options are among them, so that its option rows fill them in place.
 struct Arguments : StationOptions {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "console/command_row.h"
 #include "console/tessik_commands.h"
 
 namespace {
@@ -12,13 +13,6 @@ namespace {
 bool IsHelp(const std::wstring& word) { return word == L"--help" || word == L"-h" || word == L"/?" || word == L"-?"; }
 
 bool IsVersion(const std::wstring& word) { return word == L"--version" || word == L"-V"; }
-
-const Option* OptionNamed(const std::vector<Option>& options, std::wstring_view name) {
-  const auto found = std::find_if(options.begin(), options.end(), [&name](const Option& o) {
-    return name == o.name || (o.shortName != nullptr && name == o.shortName);
-  });
-  return found == options.end() ? nullptr : &*found;
-}
 
 // Sets what the given options say; the others keep their defaults.
 void Apply(const std::vector<Option>& options, const GivenOptions& given, Arguments& arguments) {
@@ -34,18 +28,6 @@ void Apply(const std::vector<Option>& options, const GivenOptions& given, Argume
 // Adds "where: problem" unless problem is empty.
 void Note(std::vector<std::wstring>& problems, const std::wstring& where, const std::wstring& problem) {
   if (!problem.empty()) problems.push_back(where + L": " + problem);
-}
-
-// A count as typed: digits only, from 0 to most.
-std::optional<std::int64_t> CountValue(const std::wstring& typed, const Count& count) {
-  if (typed.empty() || typed.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (const wchar_t c : typed) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    value = value * 10 + (c - L'0');
-  }
-  if (value > count.most) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -176,14 +158,6 @@ std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned co
     }
   }
   return problems;
-}
-
-std::optional<std::int64_t> CountOf(const Arguments& arguments, std::wstring_view name) {
-  const Option* const option = arguments.command ? OptionNamed(arguments.command->options, name) : nullptr;
-  if (!option || !option->count) throw std::logic_error("the command has no such count");
-  const auto typed = arguments.values.find(option->name);
-  if (typed == arguments.values.end()) return option->count->byDefault;
-  return CountValue(typed->second, *option->count);
 }
 
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage) {

@@ -27,7 +27,3 @@ ParsedArguments ParseArguments(const std::vector<std::wstring>& words);
 std::vector<std::wstring> UsageProblems(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
 // The options' checks alone: bad usage, which the help explains.
 std::vector<std::wstring> OptionProblems(const Arguments& arguments, unsigned codePage);
-
-// The value of the command's count option name (which OptionProblems passed): as given, or
-// its default; nothing when it has neither.
-std::optional<std::int64_t> CountOf(const Arguments& arguments, std::wstring_view name);

@@ -1,6 +1,6 @@
 #include "console/station_command.h"
 
-#include "console/command_line.h"
+#include "console/command_row.h"
 #include "console/json.h"
 #include "console/operations.h"
 #include "console/station_output.h"

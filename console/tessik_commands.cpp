@@ -322,18 +322,6 @@ const std::vector<Option>& CommonOptions() {
   return options;
 }
 
-Option CountOption(const wchar_t* name, const wchar_t* placeholder, std::wstring help, Count count) {
-  std::wstring range = L"0 to " + std::to_wstring(count.most);
-  if (count.byDefault) range += L", by default " + std::to_wstring(*count.byDefault);
-  return {.name = name,
-          .hasValue = true,
-          .required = false,
-          .placeholder = placeholder,
-          .help = std::move(help),
-          .range = std::move(range),
-          .count = count};
-}
-
 std::wstring SynopsisOf(const TessikCommand& command) {
   std::wstring synopsis = command.operands;
   for (const Option& o : command.options) {

@@ -16,64 +16,12 @@
 #include "batch/batch_file.h"
 #include "batch/exit_code.h"
 #include "console/arguments.h"
+#include "console/command_row.h"
 
 class Output;
 
-// A count's values: a whole number from 0 to most; byDefault when the option is not given.
-struct Count {
-  std::int64_t most;
-  std::optional<std::int64_t> byDefault = std::nullopt;
-};
-
-// An option of a command, one row that the parser, the check before the library is
-// loaded, the synopsis, the usage line and the help are all read from. A value is given
-// as --name=value or as the next word, taken as it is, so a UID such as -1163005939 is a
-// value, not an option. Given twice, an option counts once, with its last value.
-struct Option {
-  const wchar_t* name;
-  bool hasValue;
-  bool required;
-  const wchar_t* placeholder = L"";          // its value in the synopsis: --uid UID
-  std::wstring help = {};                    // its line in the help ...
-  std::wstring range = {};                   // ... and what it may be, said after it in brackets
-  std::wstring Arguments::*value = nullptr;  // where its value goes
-  bool Arguments::*flag = nullptr;           // a flag: set to flagValue when given
-  bool flagValue = true;
-  // Why the value the command got (from the option or elsewhere) cannot be used, or "".
-  std::wstring (*check)(const std::wstring& value, unsigned codePage) = nullptr;
-  const wchar_t* shortName = nullptr;  // -q
-  // Not required, since the value may come after -- instead, but shown as if it were.
-  bool orAfterDashes = false;
-  std::optional<Count> count = std::nullopt;  // see CountOption
-};
-
-// An option whose value is a count, --wait SECONDS: its range in the help and its check
-// come from count, its value from CountOf.
-Option CountOption(const wchar_t* name, const wchar_t* placeholder, std::wstring help, Count count);
-
 // The options every command takes, also before the command's word.
 const std::vector<Option>& CommonOptions();
-
-using GivenOptions = std::map<std::wstring, std::wstring>;
-using Words = std::vector<std::wstring>;
-
-struct TessikCommand {
-  std::wstring word;
-  std::vector<Option> options = {};     // besides the common ones
-  std::wstring operands = {};           // the words that are no options, in the synopsis: FILE
-  std::wstring summary = {};            // the general help's line: what it does
-  std::wstring about = {};              // its help after the usage line: what it does, in full
-  const CommandInfo* window = nullptr;  // the window's command it runs, if it runs one
-  // Its one word names a CSV file (- for standard input), read and checked whole before
-  // the library is loaded: one bad row and nothing is written.
-  bool readsFile = false;
-  // Takes the words that are no options into arguments: why they are bad usage, or "".
-  std::wstring (*takeWords)(Arguments& arguments, const GivenOptions& given, const Words& positional,
-                            const Words& afterDashes);
-  // What is wrong with a file's rows, one line each, besides the options' own checks.
-  std::vector<std::wstring> (*problems)(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage);
-  ExitCode (*run)(const Arguments& arguments, const ParsedBatchFile& file, unsigned codePage, Output& output);
-};
 
 // What follows the word in a usage line: "--uid UID --block N [--hex]".
 std::wstring SynopsisOf(const TessikCommand& command);
