@@ -22,9 +22,12 @@ inline constexpr std::size_t kUtf8BytesPerCharacter = 4;
 // The longest first line that can give a usable text: a BOM, the longest text, a CR.
 inline constexpr std::size_t kLongestTextLine = 3 + kTextLimit * kUtf8BytesPerCharacter + 1;
 // The longest line of a usable batch row: a BOM, three fields none longer than the longest
-// text quoted (a doubled quote takes fewer bytes than the widest character), two commas
+// text quoted (a doubled quote takes fewer bytes than the widest character), the hex column
+// of a full block quoted (as tessik dump writes a block no text gives back), three commas
 // and a CR.
-inline constexpr std::size_t kLongestRowLine = 3 + 3 * (2 + kTextLimit * kUtf8BytesPerCharacter) + 2 + 1;
+inline constexpr std::size_t kLongestHexField = 2 + 2 * (kReadBufferSize - 1);
+inline constexpr std::size_t kLongestRowLine =
+    3 + 3 * (2 + kTextLimit * kUtf8BytesPerCharacter) + kLongestHexField + 3 + 1;
 
 // Reads at most size units into buffer: how many, 0 at the end of the input; nothing when
 // the read failed, with the system's reason in whyNot.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/batch_file.h"
 #include "batch/utf8.h"
 #include "console/command_line.h"
+#include "console/input_line.h"
 #include "console/operations.h"
 #include "console/tessik_commands.h"
 #include "device/blocks.h"
@@ -39,6 +41,19 @@ std::int32_t TSK_API StoredRead(std::int32_t handle, std::int32_t block, char* b
   return result;
 }
 
+// A pipe that gives bytes, in reads of at most 4096.
+InputSource PipeOf(const std::string& bytes) {
+  auto left = std::make_shared<std::string>(bytes);
+  return {.kind = InputKind::Pipe,
+          .readBytes = [left](char* buffer, std::size_t size, std::wstring&) -> std::optional<std::size_t> {
+            const std::size_t n = std::min({size, left->size(), std::size_t{4096}});
+            std::memcpy(buffer, left->data(), n);
+            left->erase(0, n);
+            return n;
+          },
+          .readChars = nullptr};
+}
+
 class Dump : public testing::Test {
  protected:
   void SetUp() override {
@@ -60,13 +75,18 @@ class Dump : public testing::Test {
     return RunDump(arguments, kLatin1CodePage, output);
   }
 
-  // tessik batch FILE (or --check), with the file's rows checked first as tessik does.
+  // tessik batch - (or --check) with the dump piped in, read and checked first as tessik does.
   ExitCode RunBatchOf(const std::string& file, bool check, RecordingOutput& output) {
     Arguments arguments;
     arguments.command = TessikCommandOf(L"batch");
-    arguments.file = L"dump.csv";
+    arguments.fileFromInput = true;
     arguments.check = check;
-    const ParsedBatchFile parsed = ParseBatchFile(file);
+    const InputRows read = ReadInputRows(PipeOf(file));
+    if (!read.bytes) {
+      output.log = {read.problem};
+      return ExitCode::BadUsage;
+    }
+    const ParsedBatchFile parsed = ParseBatchFile(*read.bytes);
     const std::vector<std::wstring> problems = UsageProblems(arguments, parsed, kLatin1CodePage);
     if (!problems.empty()) {
       output.log = problems;
