@@ -134,6 +134,12 @@ TEST(Documents, StateTheBlockSize) {
       << "simulator/README.md names other blocks than " << kLastBlock + 1 << " of " << kReadBufferSize - 1 << " bytes";
   EXPECT_NE(readme.find("`buffer` (" + std::to_string(kReadBufferSize) + " bytes)"), std::string::npos)
       << "simulator/README.md names another read buffer than " << kReadBufferSize << " bytes";
+  // And the user's guides the block numbers.
+  const std::string range = "(0 to " + std::to_string(kLastBlock) + ")";
+  for (const auto& [guide, words] : {std::pair{"README.md", "the block number "}, {"packaging/README.txt", "block "}}) {
+    EXPECT_NE(Prose(guide).find(words + range), std::string::npos)
+        << guide << " names other block numbers than " << range;
+  }
 }
 
 // README.md's example of a record begins with the header a new record gets, and its lines
