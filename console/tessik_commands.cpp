@@ -248,10 +248,11 @@ std::vector<TessikCommand> Table() {
                 L"  " +
                 FromUtf8(RecordHeader(NewRecordColumns())).value_or(L"") +
                 L"one line per attempt and per outcome: the row's line in FILE, the UID, the dongle's\n"
-                L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC and\n"
-                L"writing, verified, unverified or failed. With --json, one object per event, then a\n"
-                L"summary object. Ctrl+C finishes the step in progress, closes the dongle, records a row\n"
-                L"written but not verified as such and ends with 130. It ends with\n"
+                L"hardware ID, the block, the text, the library's result, yes or no, the time in UTC,\n"
+                L"writing, verified, unverified or failed, and the bytes of a row given in hex. With\n"
+                L"--json, one object per event, then a summary object. Ctrl+C finishes the step in\n"
+                L"progress, closes the dongle, records a row written but not verified as such and ends\n"
+                L"with 130. It ends with\n"
                 L"\"N done, M written not verified, K failed dongles, L rows left\".",
        .readsFile = true,
        .takeWords = StationWords,

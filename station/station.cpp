@@ -168,6 +168,7 @@ class StationRun {
             .hardwareId = hardwareId,
             .block = StrToInt(row.block),
             .text = row.text,
+            .hex = row.hex,
             .result = result,
             .outcome = outcome,
             .time = clock_.UtcNow()};

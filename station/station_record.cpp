@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "batch/block_hex.h"
 #include "batch/csv.h"
 #include "batch/utf8.h"
 #include "runtime/exception.h"
@@ -65,8 +66,8 @@ struct RecordColumn {
 
 // The columns of a new record, in their order, and what a station writes in each: the one
 // list that the header, the lines, the help and the tests take them from. "verified"
-// stays beside "outcome" for the records and readers of the version before, which know
-// it alone.
+// stays beside "outcome" for the records and readers of the first version, which know
+// it alone; a new column goes last, where a reader by position finds the others as before.
 constexpr RecordColumn kRecordColumns[] = {
     {"line", [](const RecordLine& l, const StationOptions&) { return std::to_wstring(l.line); }},
     {"uid", [](const RecordLine& l, const StationOptions&) { return std::to_wstring(l.uid); }},
@@ -77,6 +78,7 @@ constexpr RecordColumn kRecordColumns[] = {
     {"verified", [](const RecordLine& l, const StationOptions&) { return Verified(l.outcome); }},
     {"time", [](const RecordLine& l, const StationOptions&) { return Wide(l.time); }},
     {"outcome", [](const RecordLine& l, const StationOptions&) { return OutcomeWord(l.outcome); }},
+    {"hex", [](const RecordLine& l, const StationOptions&) { return l.hex; }},
 };
 
 // The field of column name in line; empty for a column this version does not know.
@@ -148,8 +150,11 @@ std::wstring LineProblem(const Fields& f, std::size_t count, std::size_t expecte
   if (!uid || !block || (!hid.empty() && !Decimal(hid)) || (!result.empty() && !Decimal(result))) {
     return L"the uid, hid, block and result are signed decimal integers";
   }
-  if (uid != NumberOf(row->uid) || block != NumberOf(row->block) || f.Or("text") != row->text) {
-    return L"line " + f.Or("line") + L" of the batch file holds another uid, block or text";
+  // A record without a hex column holds a row in hex by its uid, block and empty text alone.
+  const std::wstring* hex = f.Get("hex");
+  if (uid != NumberOf(row->uid) || block != NumberOf(row->block) || f.Or("text") != row->text ||
+      (hex && BytesOfHex(*hex) != BytesOfHex(row->hex))) {
+    return L"line " + f.Or("line") + L" of the batch file holds another uid, block, text or hex";
   }
   std::wstring why;
   const auto outcome = OutcomeOf(f, why);
@@ -163,6 +168,7 @@ std::wstring LineProblem(const Fields& f, std::size_t count, std::size_t expecte
   if (!hid.empty()) line.hardwareId = Decimal(hid);
   line.block = *block;
   line.text = row->text;
+  line.hex = row->hex;
   if (!result.empty()) line.result = Decimal(result);
   line.outcome = *outcome;
   line.time = ToUtf8(f.Or("time"));
@@ -243,6 +249,7 @@ std::optional<RecordLine> AttemptIn(std::string_view cut, const RecordColumns& c
                     .hardwareId = hid,
                     .block = *block,
                     .text = row->text,
+                    .hex = row->hex,
                     .result = std::nullopt,
                     .outcome = Outcome::Writing,
                     .time = {}};

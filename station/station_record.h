@@ -41,6 +41,7 @@ struct RecordLine {
   std::optional<std::int32_t> hardwareId;  // none only in records of the version before, for a failed open
   std::int32_t block = 0;
   std::wstring text;
+  std::wstring hex = {};               // the row's, when it is given in hex
   std::optional<std::int32_t> result;  // the library result that decided it; none while writing
   Outcome outcome = Outcome::Writing;
   std::string time;  // UTC, "2026-12-19T10:42:05Z"

@@ -172,6 +172,8 @@ const MendCase kMends[] = {
     {"ACutOffLineOfTheVersionBeforeLeavesAnAttemptForItsDongle", kBeforeHeader + "3,5,5002,0,SN",
      kBeforeHeader + "3,5,5002,0,SN-2,,,2026-12-20T08:00:00Z\n", "3,5,5002,0,SN", 5002},
     {"ACutOffHeaderIsWrittenAgain", kColumns.substr(0, 10), kColumns, kColumns.substr(0, 10), 0},
+    {"ACutOffLineOfARowInHexLeavesAnAttemptWithItsBytes", kColumns + "4,5,5003,0,,",
+     kColumns + "4,5,5003,0,,,,2026-12-20T08:00:00Z,writing,6C696E650D0A\n", "4,5,5003,0,,", 5003},
 };
 
 class MendRecordTest : public RecordFileOnDisk, public testing::WithParamInterface<MendCase> {};
@@ -182,7 +184,7 @@ TEST_P(MendRecordTest, LeavesAWholeRecordAndKeepsWhatWasCutOff) {
     std::ofstream file(path_, std::ios::binary);
     file << c.before;
   }
-  const ParsedBatchFile rows = ParseBatchFile("uid,block,text\n5,0,SN-1\n5,0,SN-2\n");
+  const ParsedBatchFile rows = ParseBatchFile("uid,block,text,hex\n5,0,SN-1\n5,0,SN-2\n5,0,,6C696E650D0A\n");
   ParsedRecord parsed = ParseRecord(c.before, rows.rows);
   ASSERT_EQ(parsed.problems, std::vector<std::wstring>{});
   const auto file = Open();

@@ -65,9 +65,32 @@ std::string Done(std::size_t line, std::int32_t hid) {
 }
 std::string Cut(const std::string& line, std::size_t keep) { return line.substr(0, keep); }
 
+// A row in hex at line 2, then its bytes changed in either case or in their last byte.
+constexpr const char* kHexRow = "uid,block,text,hex\n5,0,,6C696E650D0A\n";
+constexpr const char* kHexRowOtherCase = "uid,block,text,hex\n5,0,,6c696e650d0a\n";
+constexpr const char* kHexRowChanged = "uid,block,text,hex\n5,0,,6C696E650D0B\n";
+// The attempt and the outcome of kHexRow's row, in columns.
+std::string HexDone(std::int32_t hid, const RecordColumns& columns = NewRecordColumns()) {
+  std::string lines;
+  for (const Outcome outcome : {Outcome::Writing, Outcome::Verified}) {
+    lines += RecordText({.line = 2,
+                         .uid = 5,
+                         .hardwareId = hid,
+                         .block = 0,
+                         .text = L"",
+                         .hex = L"6C696E650D0A",
+                         .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(0),
+                         .outcome = outcome,
+                         .time = "2026-12-19T10:42:05Z"},
+                        columns, {});
+  }
+  return lines;
+}
+
 struct RecordCase {
   const char* name;
   std::string bytes;
+  std::string rows = {};                      // the batch file, or "" for File()
   std::wstring problem = {};                  // the one problem reported, or "" for a usable record
   std::vector<std::size_t> todo = {2, 3, 4};  // the lines the station gives the next dongles
   std::vector<std::size_t> waiting = {};      // the lines that wait for the dongle of their attempt ...
@@ -164,7 +187,32 @@ const RecordCase kRecords[] = {
      .problem = L"line 1: the header names neither outcome nor verified"},
     {.name = "ARecordOfAnotherFile",
      .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"text", L"SN-9"}),
-     .problem = L"line 2: line 2 of the batch file holds another uid, block or text"},
+     .problem = L"line 2: line 2 of the batch file holds another uid, block, text or hex"},
+    {.name = "ARowInHexGoesOnWhileItsBytesAreTheSame",
+     .bytes = kHeader + HexDone(5001),
+     .rows = kHexRow,
+     .todo = {},
+     .counts = {1, 0, 0},
+     .doneHardwareId = 5001,
+     .doneLine = 2},
+    {.name = "ARowInHexInTheOtherCaseHoldsTheSameBytes",
+     .bytes = kHeader + HexDone(5001),
+     .rows = kHexRowOtherCase,
+     .todo = {},
+     .counts = {1, 0, 0}},
+    {.name = "ARowInHexWhoseBytesChanged",
+     .bytes = kHeader + HexDone(5001),
+     .rows = kHexRowChanged,
+     .problem = L"line 2: line 2 of the batch file holds another uid, block, text or hex"},
+    {.name = "ATextRowRecordedWithBytes",
+     .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"hex", L"534E2D31"}),
+     .problem = L"line 2: line 2 of the batch file holds another uid, block, text or hex"},
+    // Without a hex column a record holds a row in hex by its uid, block and empty text.
+    {.name = "TheLastVersionHoldsARowInHexWithoutItsBytes",
+     .bytes = RecordHeader(kReleasedColumns.back()) + HexDone(5001, kReleasedColumns.back()),
+     .rows = kHexRowChanged,
+     .todo = {},
+     .counts = {1, 0, 0}},
     {.name = "ALineThatIsNoRow",
      .bytes = kHeader + Line(2, 5001, Outcome::Verified, 0, NewRecordColumns(), {"line", L"7"}),
      .problem = L"line 2: line 7 is no row of the batch file"},
@@ -204,11 +252,13 @@ class RecordFileTest : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordFileTest, IsRefusedOrTellsWhereToGoOn) {
   const RecordCase& c = GetParam();
-  const ParsedRecord parsed = ParseRecord(c.bytes, File().rows);
+  const ParsedBatchFile file = c.rows.empty() ? File() : ParseBatchFile(c.rows);
+  ASSERT_FALSE(file.error);
+  const ParsedRecord parsed = ParseRecord(c.bytes, file.rows);
   EXPECT_EQ(parsed.problems, c.problem.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.problem});
   if (!c.problem.empty()) return;
   std::vector<std::size_t> todo;
-  for (const std::size_t place : parsed.record.RowsToDo(File().rows)) todo.push_back(File().rows[place].line);
+  for (const std::size_t place : parsed.record.RowsToDo(file.rows)) todo.push_back(file.rows[place].line);
   EXPECT_EQ(todo, c.todo);
   std::vector<std::size_t> waiting;
   std::vector<std::int32_t> waitingFor;
@@ -247,13 +297,18 @@ TEST(RecordText, IsOneCsvLineInTheRecordsColumns) {
                   .result = std::nullopt,
                   .outcome = Outcome::Writing,
                   .time = "2026-12-19T10:42:09Z"};
-  EXPECT_EQ(RecordHeader(NewRecordColumns()), "line,uid,hid,block,text,result,verified,time,outcome\n");
+  EXPECT_EQ(RecordHeader(NewRecordColumns()), "line,uid,hid,block,text,result,verified,time,outcome,hex\n");
   EXPECT_EQ(RecordText(line, NewRecordColumns(), {}),
-            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",,,2026-12-19T10:42:09Z,writing\n");
+            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",,,2026-12-19T10:42:09Z,writing,\n");
   line.result = 0;
   line.outcome = Outcome::Verified;
   EXPECT_EQ(RecordText(line, NewRecordColumns(), {}),
-            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z,verified\n");
+            "3,-1163005939,5002,0,\"SN-2, \"\"B\"\"\",0,yes,2026-12-19T10:42:09Z,verified,\n");
+  RecordLine inHex = line;
+  inHex.text.clear();
+  inHex.hex = L"6C696E650D0A";
+  EXPECT_EQ(RecordText(inHex, NewRecordColumns(), {}),
+            "3,-1163005939,5002,0,,0,yes,2026-12-19T10:42:09Z,verified,6C696E650D0A\n");
   line.outcome = Outcome::Unverified;
   line.text = L" Gr\u00FC\u00DFe ";  // UTF-8, and spaces at the ends kept by quotes
   EXPECT_EQ(RecordText(line, kBefore, {}),

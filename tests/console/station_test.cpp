@@ -178,8 +178,12 @@ std::string Done(std::size_t line, std::int32_t hid) {
   return Line(line, hid, Outcome::Writing) + Line(line, hid, Outcome::Verified);
 }
 
-// The attempt and the outcome of a row given in hex: the text is the row's, none.
-std::string HexDone(std::size_t line, std::int32_t hid) {
+// Rows in hex at lines 2 and 3.
+const std::string kHexRows = "uid,block,text,hex\n5,0,,6C696E650D0A\n5,0,,6C696E650D0B\n";
+
+// The attempt and the outcome of a row of kHexRows: the text is the row's, none.
+std::string HexDone(std::size_t line, std::int32_t hid, const RecordColumns& columns = NewRecordColumns()) {
+  const std::wstring hexes[] = {L"6C696E650D0A", L"6C696E650D0B"};
   std::string lines;
   for (const Outcome outcome : {Outcome::Writing, Outcome::Verified}) {
     lines += RecordText({.line = line,
@@ -187,10 +191,11 @@ std::string HexDone(std::size_t line, std::int32_t hid) {
                          .hardwareId = hid,
                          .block = 0,
                          .text = L"",
+                         .hex = hexes[line - 2],
                          .result = outcome == Outcome::Writing ? std::nullopt : std::optional<std::int32_t>(0),
                          .outcome = outcome,
                          .time = kTime},
-                        NewRecordColumns(), {});
+                        columns, {});
   }
   return lines;
 }
@@ -373,12 +378,29 @@ const PlugCase kPlugs[] = {
      .shown = {L"hardware ID 5001 does not hold line 2 (SN-1) (read back \"old\", not the text written); remove the "
                L"dongle, the line goes to the next one"}},
     {.name = "ARowInHexIsNamedByItsLineAndRecordedWithoutText",
-     .rows = "uid,block,text,hex\n5,0,,6C696E650D0A\n",
-     .finds = {{5001}, {}},
-     .appended = HexDone(2, 5001),
-     .writes = {5001},
-     .events = {L"written 2 5001", L"verified 2 5001", L"removed 2 5001", L"summary 1 0 0 0 ok"},
+     .rows = kHexRows,
+     .finds = {{5001}, {}, {5002}, {}},
+     .appended = HexDone(2, 5001) + HexDone(3, 5002),
+     .writes = {5001, 5002},
+     .events = {L"written 2 5001", L"verified 2 5001", L"removed 2 5001", L"written 3 5002", L"verified 3 5002",
+                L"removed 3 5002", L"summary 2 0 0 0 ok"},
      .shown = {L"line 2 written and verified on hardware ID 5001; remove the dongle"}},
+    {.name = "ARowInHexDoneBeforeIsNotWrittenAgain",
+     .rows = kHexRows,
+     .record = HexDone(2, 5001),
+     .finds = {{5001}, {}, {5002}, {}},
+     .appended = HexDone(3, 5002),
+     .writes = {5002},
+     .events = {L"refused 3 5001 done", L"removed 3 5001", L"written 3 5002", L"verified 3 5002", L"removed 3 5002",
+                L"summary 2 0 0 0 ok"}},
+    {.name = "RowsInHexInARecordOfTheLastVersionAreContinuedInItsColumns",
+     .rows = kHexRows,
+     .record = HexDone(2, 5001, kReleasedColumns.back()),
+     .columns = kReleasedColumns.back(),
+     .finds = {{5002}, {}},
+     .appended = HexDone(3, 5002, kReleasedColumns.back()),
+     .writes = {5002},
+     .events = {L"written 3 5002", L"verified 3 5002", L"removed 3 5002", L"summary 2 0 0 0 ok"}},
     {.name = "ARecordOfTheVersionBeforeIsContinuedInItsColumns",
      .record = Line(2, 5001, Outcome::Verified, 0, kBefore) + Line(3, 5002, Outcome::Failed, -7, kBefore),
      .columns = kBefore,

@@ -2,7 +2,8 @@
 // record is refused with reasons, or taken whole; a cut-off last line is set apart from
 // the lines before it, which are read as they are; and what is taken is what its own
 // lines give back, written anew or with one more line appended.
-// The input is the record's bytes, made for the rows of a batch file of three rows.
+// The input is the record's bytes, made for the rows of a batch file of four rows, the
+// last given in hex.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ const std::vector<BatchRow> kRows = {
     {.line = 2, .uid = L"-1163005939", .block = L"0", .text = L"SN-1"},
     {.line = 3, .uid = L"-1163005939", .block = L"0", .text = L"SN-2"},
     {.line = 5, .uid = L"7", .block = L"4", .text = L"Gr\u00fc\u00dfe, \"quoted\""},
+    {.line = 6, .uid = L"7", .block = L"5", .text = L"", .hex = L"6C696E650D0A"},
 };
 
 // A record of the version before has no outcome column: its verified "no" stands for both
@@ -33,7 +35,7 @@ bool SameOutcome(Outcome a, Outcome b) {
 
 bool Same(const RecordLine& a, const RecordLine& b) {
   return a.line == b.line && a.uid == b.uid && a.hardwareId == b.hardwareId && a.block == b.block && a.text == b.text &&
-         a.result == b.result && SameOutcome(a.outcome, b.outcome) && a.time == b.time;
+         a.hex == b.hex && a.result == b.result && SameOutcome(a.outcome, b.outcome) && a.time == b.time;
 }
 
 // Column names as any version writes them: the station writes a header only for a new
@@ -99,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .hardwareId = 900001,
                              .block = std::stoi(std::string(row.block.begin(), row.block.end())),
                              .text = row.text,
+                             .hex = row.hex,
                              .result = std::nullopt,
                              .outcome = Outcome::Writing,
                              .time = "2027-01-04T21:40:00Z"};
