@@ -105,7 +105,7 @@ class Bench {
 
   fs::path State() const { return folder_.Root() / L"state.txt"; }
   fs::path Journal() const { return folder_.Root() / L"journal.log"; }
-  // The slow fixture's: the calls it took, and the file whose being there holds its read.
+  // The slow fixture's: the calls it took, and the file that holds its read while there and empty.
   fs::path Calls() const { return folder_.Root() / L"calls.log"; }
   fs::path Hold() const { return folder_.Root() / L"hold"; }
   fs::path Record() const { return folder_.WorkDir() / L"record.csv"; }
@@ -322,6 +322,14 @@ TEST_P(StationWindowStops, DuringARowFinishTheRowFirst) {
     case Ending::CloseBox: gui::Post(bench.Window(), WM_CLOSE); break;
   }
   if (GetParam() == Ending::CloseBox) {
+    ASSERT_TRUE(gui::Poll([&] { return ReadRecord(bench.Record()).size() == 2; }, gui::milliseconds(60000)))
+        << ReadFile(bench.Record());
+    // Stopped before its read-back, the dongle is not closed over: the window says what to
+    // do with it until it is closed again.
+    if (ReadRecord(bench.Record()).back().at("outcome") == "unverified") {
+      bench.AwaitStatus(L"Row 2 was written but stopped before its read-back: set this dongle aside");
+      gui::Post(bench.Window(), WM_CLOSE);
+    }
     EXPECT_EQ(bench.Station().WaitForExit(gui::milliseconds(60000)), 0u);
   } else {
     ASSERT_TRUE(gui::Poll([&] { return bench.Status().starts_with(L"Stopped with "); }, gui::milliseconds(60000)))
@@ -378,9 +386,6 @@ std::size_t Count(const std::string& text, const std::string& word) {
   return count;
 }
 
-// The close box while a row is written and its read-back held in the library: the window
-// says it finishes that dongle first, and stays; let go, the row's outcome is recorded and
-// its dongle closed before the window closes.
 // The slow fixture's calls, a line each (it writes them in text mode).
 std::string CallsTaken(const Bench& bench) {
   std::string calls = ReadFile(bench.Calls());
@@ -388,7 +393,23 @@ std::string CallsTaken(const Bench& bench) {
   return calls;
 }
 
-TEST(StationWindow, ClosedWhileARowIsReadBackSaysSoAndClosesOnlyOnceTheRowIsRecorded) {
+// The close box while a row is written and its read-back held in the library: the window
+// says it finishes that dongle first, and stays; let go, the row's outcome is recorded and
+// its dongle closed before the window closes. A dongle that then fails is not closed over:
+// the window says what to do with it until it is closed again.
+struct HeldReadBack {
+  const char* name;
+  const char* letGo;  // what the hold file then says; nullptr: removed
+  const char* outcome;
+  const wchar_t* stays;  // the status line the window stays with; nullptr: it closes
+};
+
+void PrintTo(const HeldReadBack& c, std::ostream* out) { *out << c.name; }
+
+class StationWindowClosedInARow : public testing::TestWithParam<HeldReadBack> {};
+
+TEST_P(StationWindowClosedInARow, SaysSoAndEndsTheRowWhole) {
+  const HeldReadBack& c = GetParam();
   Bench bench(2, GUI_FIXTURE_SLOW_DLL);
   WriteFile(bench.Hold(), "");
   bench.Start();
@@ -404,16 +425,39 @@ TEST(StationWindow, ClosedWhileARowIsReadBackSaysSoAndClosesOnlyOnceTheRowIsReco
   ASSERT_EQ(attempt.size(), 1u) << ReadFile(bench.Record());
   EXPECT_EQ(attempt.front().at("outcome"), "writing");
 
-  fs::remove(bench.Hold());
+  if (c.letGo) {
+    // In one rename, so that the library never reads half of it.
+    WriteFile(bench.Hold().wstring() + L".new", c.letGo);
+    ASSERT_TRUE(
+        MoveFileExW((bench.Hold().wstring() + L".new").c_str(), bench.Hold().c_str(), MOVEFILE_REPLACE_EXISTING));
+  } else {
+    fs::remove(bench.Hold());
+  }
+  if (c.stays) {
+    bench.AwaitStatus(c.stays);
+    Sleep(1000);
+    EXPECT_TRUE(IsWindowVisible(bench.Window()));
+    EXPECT_EQ(bench.Status(), c.stays);
+    EXPECT_TRUE(IsWindowEnabled(bench.Control(kStartId)));
+    gui::Post(bench.Window(), WM_CLOSE);
+  }
   EXPECT_EQ(bench.Station().WaitForExit(gui::milliseconds(60000)), 0u);
   const std::string hid = attempt.front().at("hid");
   EXPECT_EQ(Outcomes(ReadRecord(bench.Record())),
-            (std::vector<std::string>{"2 " + hid + " writing", "2 " + hid + " verified"}));
+            (std::vector<std::string>{"2 " + hid + " writing", "2 " + hid + " " + c.outcome}));
   // The read-back's dongle closed after its read, and every dongle opened closed.
   const std::string calls = CallsTaken(bench);
   EXPECT_NE(calls.find("TSK_Read returns\nTSK_Close\n"), std::string::npos) << calls;
   EXPECT_EQ(Count(calls, "TSK_Open"), Count(calls, "TSK_Close")) << calls;
 }
+
+INSTANTIATE_TEST_SUITE_P(Station, StationWindowClosedInARow,
+                         testing::Values(HeldReadBack{"LetGo", nullptr, "verified", nullptr},
+                                         HeldReadBack{"PulledOut", "pulled", "unverified",
+                                                      L"Row 2 failed its read-back: set this dongle aside"}),
+                         [](const testing::TestParamInfo<HeldReadBack>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(StationWindow, KilledInARowAndStartedAgainReadsThatDongleBackAndGoesOn) {
   Bench bench(2);
