@@ -121,6 +121,7 @@ void TStationForm::Start() {
   errorShown_ = false;
   summarySeen_ = false;
   inRow_ = false;
+  failedWhileClosing_.reset();
   ShowStatus({L"Starting the station...", Tone::Neutral});
   worker_ = std::make_unique<StationWorker>(Handle(), *files_);
   running_ = true;
@@ -184,7 +185,9 @@ void TStationForm::Take(const WorkerNote& note) {
 void TStationForm::ShowEvent(const WorkerNote& note) {
   const StationEvent& event = note.event;
   if (event.kind != StationEventKind::Summary) errorShown_ = false;
-  ShowStatus(StatusOf(event, note.held));
+  const StatusLine status = StatusOf(event, note.held);
+  ShowStatus(status);
+  if (closeRequested_ && status.tone == Tone::Bad && DongleLine(event)) failedWhileClosing_ = status;
   inRow_ = event.kind == StationEventKind::Written ||
            (event.kind == StationEventKind::Waiting && event.attached && *event.attached == 1);
   if (event.kind == StationEventKind::Summary) summarySeen_ = true;
@@ -209,7 +212,13 @@ void TStationForm::Finished(ExitCode) {
   inRow_ = false;
   if (!summarySeen_) ShowStatus({L"The station can not start: see why below", Tone::Bad});
   EnableButtons();
-  if (closeRequested_) PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  if (failedWhileClosing_) {
+    // Closed over, its words would be lost with the window; the next close closes it.
+    ShowStatus(*failedWhileClosing_);
+    closeRequested_ = false;
+  } else if (closeRequested_) {
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  }
 }
 
 void TStationForm::ShowStatus(const StatusLine& status) {

@@ -59,6 +59,8 @@ class TStationForm : public TForm {
   bool summarySeen_ = false;  // the station said how it ended
   bool errorShown_ = false;   // the line below the status shows an error
   bool closeRequested_ = false;
+  // A dongle that failed after the close was asked for: the window stays to say what to do with it.
+  std::optional<StatusLine> failedWhileClosing_;
 };
 
 extern TStationForm* StationForm;

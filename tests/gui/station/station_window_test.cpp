@@ -84,24 +84,30 @@ std::string Rows(int count) {
   return text;
 }
 
-// A bench: the programs and the simulated library in one folder, a state that starts with
-// no dongle, the work list in the working folder.
+// A bench: the programs and the simulated library (or another Tessik.dll) in one folder, a
+// state that starts with no dongle, the work list in the working folder.
 class Bench {
  public:
-  explicit Bench(int rows) {
+  explicit Bench(int rows, const char* library = GUI_SIMULATOR_DLL) {
     for (const auto& [from, name] : {std::pair{GUI_STATION_EXE, L"station.exe"},
                                      {GUI_TESSIK_EXE, L"tessik.exe"},
-                                     {GUI_SIMULATOR_DLL, L"Tessik.dll"},
+                                     {library, L"Tessik.dll"},
                                      {GUI_TESSIK_SIM_EXE, L"tessik-sim.exe"}}) {
       folder_.CopyIn(HostPath(from), folder_.AppDir(), name);
     }
     WriteFile(State(), "tessik-sim-state 1\n");
     WriteFile(folder_.WorkDir() / L"rows.csv", Rows(rows));
-    environment_ = {{L"TESSIK_SIM_STATE", State().wstring()}, {L"TESSIK_SIM_LOG", Journal().wstring()}};
+    environment_ = {{L"TESSIK_SIM_STATE", State().wstring()},
+                    {L"TESSIK_SIM_LOG", Journal().wstring()},
+                    {L"TESSIK_FIXTURE_LOG", Calls().wstring()},
+                    {L"TESSIK_FIXTURE_HOLD", Hold().wstring()}};
   }
 
   fs::path State() const { return folder_.Root() / L"state.txt"; }
   fs::path Journal() const { return folder_.Root() / L"journal.log"; }
+  // The slow fixture's: the calls it took, and the file that holds its read while there and empty.
+  fs::path Calls() const { return folder_.Root() / L"calls.log"; }
+  fs::path Hold() const { return folder_.Root() / L"hold"; }
   fs::path Record() const { return folder_.WorkDir() / L"record.csv"; }
   fs::path Work() const { return folder_.WorkDir(); }
 
@@ -316,6 +322,14 @@ TEST_P(StationWindowStops, DuringARowFinishTheRowFirst) {
     case Ending::CloseBox: gui::Post(bench.Window(), WM_CLOSE); break;
   }
   if (GetParam() == Ending::CloseBox) {
+    ASSERT_TRUE(gui::Poll([&] { return ReadRecord(bench.Record()).size() == 2; }, gui::milliseconds(60000)))
+        << ReadFile(bench.Record());
+    // Stopped before its read-back, the dongle is not closed over: the window says what to
+    // do with it until it is closed again.
+    if (ReadRecord(bench.Record()).back().at("outcome") == "unverified") {
+      bench.AwaitStatus(L"Row 2 was written but stopped before its read-back: set this dongle aside");
+      gui::Post(bench.Window(), WM_CLOSE);
+    }
     EXPECT_EQ(bench.Station().WaitForExit(gui::milliseconds(60000)), 0u);
   } else {
     ASSERT_TRUE(gui::Poll([&] { return bench.Status().starts_with(L"Stopped with "); }, gui::milliseconds(60000)))
@@ -371,6 +385,79 @@ std::size_t Count(const std::string& text, const std::string& word) {
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
   return count;
 }
+
+// The slow fixture's calls, a line each (it writes them in text mode).
+std::string CallsTaken(const Bench& bench) {
+  std::string calls = ReadFile(bench.Calls());
+  std::erase(calls, '\r');
+  return calls;
+}
+
+// The close box while a row is written and its read-back held in the library: the window
+// says it finishes that dongle first, and stays; let go, the row's outcome is recorded and
+// its dongle closed before the window closes. A dongle that then fails is not closed over:
+// the window says what to do with it until it is closed again.
+struct HeldReadBack {
+  const char* name;
+  const char* letGo;  // what the hold file then says; nullptr: removed
+  const char* outcome;
+  const wchar_t* stays;  // the status line the window stays with; nullptr: it closes
+};
+
+void PrintTo(const HeldReadBack& c, std::ostream* out) { *out << c.name; }
+
+class StationWindowClosedInARow : public testing::TestWithParam<HeldReadBack> {};
+
+TEST_P(StationWindowClosedInARow, SaysSoAndEndsTheRowWhole) {
+  const HeldReadBack& c = GetParam();
+  Bench bench(2, GUI_FIXTURE_SLOW_DLL);
+  WriteFile(bench.Hold(), "");
+  bench.Start();
+  bench.AwaitStatus(L"Writing row 2...");
+  ASSERT_TRUE(gui::Poll([&] { return CallsTaken(bench).ends_with("TSK_Read\n"); })) << CallsTaken(bench);
+  gui::Post(bench.Window(), WM_CLOSE);
+  const std::wstring closing = L"Closing: the dongle in progress is finished first, then the window closes";
+  bench.AwaitStatus(closing);
+  Sleep(1000);
+  EXPECT_TRUE(IsWindowVisible(bench.Window()));
+  EXPECT_EQ(bench.Status(), closing);
+  const std::vector<RecordLine> attempt = ReadRecord(bench.Record());
+  ASSERT_EQ(attempt.size(), 1u) << ReadFile(bench.Record());
+  EXPECT_EQ(attempt.front().at("outcome"), "writing");
+
+  if (c.letGo) {
+    // In one rename, so that the library never reads half of it.
+    WriteFile(bench.Hold().wstring() + L".new", c.letGo);
+    ASSERT_TRUE(
+        MoveFileExW((bench.Hold().wstring() + L".new").c_str(), bench.Hold().c_str(), MOVEFILE_REPLACE_EXISTING));
+  } else {
+    fs::remove(bench.Hold());
+  }
+  if (c.stays) {
+    bench.AwaitStatus(c.stays);
+    Sleep(1000);
+    EXPECT_TRUE(IsWindowVisible(bench.Window()));
+    EXPECT_EQ(bench.Status(), c.stays);
+    EXPECT_TRUE(IsWindowEnabled(bench.Control(kStartId)));
+    gui::Post(bench.Window(), WM_CLOSE);
+  }
+  EXPECT_EQ(bench.Station().WaitForExit(gui::milliseconds(60000)), 0u);
+  const std::string hid = attempt.front().at("hid");
+  EXPECT_EQ(Outcomes(ReadRecord(bench.Record())),
+            (std::vector<std::string>{"2 " + hid + " writing", "2 " + hid + " " + c.outcome}));
+  // The read-back's dongle closed after its read, and every dongle opened closed.
+  const std::string calls = CallsTaken(bench);
+  EXPECT_NE(calls.find("TSK_Read returns\nTSK_Close\n"), std::string::npos) << calls;
+  EXPECT_EQ(Count(calls, "TSK_Open"), Count(calls, "TSK_Close")) << calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, StationWindowClosedInARow,
+                         testing::Values(HeldReadBack{"LetGo", nullptr, "verified", nullptr},
+                                         HeldReadBack{"PulledOut", "pulled", "unverified",
+                                                      L"Row 2 failed its read-back: set this dongle aside"}),
+                         [](const testing::TestParamInfo<HeldReadBack>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(StationWindow, KilledInARowAndStartedAgainReadsThatDongleBackAndGoesOn) {
   Bench bench(2);
