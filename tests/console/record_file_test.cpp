@@ -173,7 +173,17 @@ const MendCase kMends[] = {
      kBeforeHeader + "3,5,5002,0,SN-2,,,2026-12-20T08:00:00Z\n", "3,5,5002,0,SN", 5002},
     {"ACutOffHeaderIsWrittenAgain", kColumns.substr(0, 10), kColumns, kColumns.substr(0, 10), 0},
     {"ACutOffLineOfARowInHexLeavesAnAttemptWithItsBytes", kColumns + "4,5,5003,0,,",
-     kColumns + "4,5,5003,0,,,,2026-12-20T08:00:00Z,writing,6C696E650D0A\n", "4,5,5003,0,,", 5003},
+     kColumns + RecordText({.line = 4,
+                            .uid = 5,
+                            .hardwareId = 5003,
+                            .block = 0,
+                            .text = L"",
+                            .hex = L"6C696E650D0A",
+                            .result = std::nullopt,
+                            .outcome = Outcome::Writing,
+                            .time = "2026-12-20T08:00:00Z"},
+                           NewRecordColumns(), {}),
+     "4,5,5003,0,,", 5003},
 };
 
 class MendRecordTest : public RecordFileOnDisk, public testing::WithParamInterface<MendCase> {};
