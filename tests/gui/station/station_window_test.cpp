@@ -425,14 +425,23 @@ TEST_P(StationWindowClosedInARow, SaysSoAndEndsTheRowWhole) {
   ASSERT_EQ(attempt.size(), 1u) << ReadFile(bench.Record());
   EXPECT_EQ(attempt.front().at("outcome"), "writing");
 
-  if (c.letGo) {
+  // The library reads the hold file every 20 ms, and while it has it open the file can be
+  // neither replaced nor removed: try again for a while.
+  const auto letGo = [&] {
+    if (!c.letGo) return DeleteFileW(bench.Hold().c_str()) != 0;
     // In one rename, so that the library never reads half of it.
-    WriteFile(bench.Hold().wstring() + L".new", c.letGo);
-    ASSERT_TRUE(
-        MoveFileExW((bench.Hold().wstring() + L".new").c_str(), bench.Hold().c_str(), MOVEFILE_REPLACE_EXISTING));
-  } else {
-    fs::remove(bench.Hold());
+    return MoveFileExW((bench.Hold().wstring() + L".new").c_str(), bench.Hold().c_str(), MOVEFILE_REPLACE_EXISTING) !=
+           0;
+  };
+  if (c.letGo) WriteFile(bench.Hold().wstring() + L".new", c.letGo);
+  bool done = letGo();
+  for (int tries = 0;
+       !done && (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_ACCESS_DENIED) && tries < 100;
+       ++tries) {
+    Sleep(10);
+    done = letGo();
   }
+  ASSERT_TRUE(done) << "the hold file stays: error " << GetLastError();
   if (c.stays) {
     bench.AwaitStatus(c.stays);
     Sleep(1000);
